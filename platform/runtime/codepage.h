@@ -1,0 +1,54 @@
+// Conversions between GBK (code page 936), UTF-8 and UTF-16. They never fail: a GBK byte
+// sequence that is not valid GBK and invalid UTF-8 become U+FFFD, a lone surrogate becomes
+// U+FFFD in UTF-8, and a character that GBK lacks becomes "?". Every routine is safe on any
+// thread; the GBK tables are built from glibc's CP936 converter on first use.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/types.h"
+
+namespace rt::cp {
+
+std::u16string GbkToUtf16(std::string_view gbk);
+std::string Utf16ToGbk(std::u16string_view utf16);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+std::string GbkToUtf8(std::string_view gbk);
+std::string Utf8ToGbk(std::string_view utf8);
+
+// Length in bytes of the GBK character that starts at s[i]: 2 for a lead byte of 0x80 or
+// above with a byte after it, else 1. This is the runtime's rule for where characters start.
+inline std::size_t CharLen(std::string_view s, std::size_t i) {
+  return (static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size()) ? 2 : 1;
+}
+
+}  // namespace rt::cp
+
+namespace rt {
+
+// A GBK text from UTF-8 (for texts written in the source).
+inline GbkText Gbk(std::string_view utf8) { return GbkText(cp::Utf8ToGbk(utf8)); }
+// The UTF-8 form of a GBK text (for the screen, the file system and messages).
+inline std::string Utf8(const GbkText& t) { return cp::GbkToUtf8(t.view()); }
+
+namespace detail {
+template <std::size_t N>
+struct Utf8Literal {
+  char bytes[N];
+  constexpr Utf8Literal(const char (&s)[N]) { std::copy_n(s, N, bytes); }
+};
+}  // namespace detail
+
+inline namespace literals {
+// "英雄总数量："_gbk: the literal's UTF-8 turned into a GbkText once, on first use.
+template <detail::Utf8Literal S>
+const GbkText& operator""_gbk() {
+  static const GbkText text = Gbk(std::string_view(S.bytes, sizeof(S.bytes) - 1));
+  return text;
+}
+}  // namespace literals
+
+}  // namespace rt
