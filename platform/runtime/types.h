@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <iosfwd>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -79,6 +80,10 @@ class Bytes {
  private:
   std::string s_;
 };
+
+// Test output shows texts and bytes escaped, non-ASCII as \xHH.
+void PrintTo(const GbkText& text, std::ostream* os);
+void PrintTo(const Bytes& bytes, std::ostream* os);
 
 // Raised for an index outside 1..count; defined in error.cpp.
 [[noreturn]] void TextArrayIndexError(int index, int count);
