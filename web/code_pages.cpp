@@ -1,5 +1,7 @@
 #include "web/code_pages.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "platform/win32/win32.h"
@@ -10,17 +12,25 @@ namespace {
 // UTF-16LE bytes <-> units, independent of the machine's byte order.
 std::u16string UnitsOf(std::string_view le) {
   std::u16string units(le.size() / 2, u'\0');
-  for (std::size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<char16_t>(static_cast<unsigned char>(le[2 * i]) |
-                                     static_cast<unsigned char>(le[2 * i + 1]) << 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(units.data(), le.data(), units.size() * 2);
+  } else {
+    for (std::size_t i = 0; i < units.size(); ++i)
+      units[i] = static_cast<char16_t>(static_cast<unsigned char>(le[2 * i]) |
+                                       static_cast<unsigned char>(le[2 * i + 1]) << 8);
+  }
   return units;
 }
 
 rt::Bytes BytesOf(std::u16string_view units) {
   std::string le(units.size() * 2, '\0');
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    le[2 * i] = static_cast<char>(units[i] & 0xFF);
-    le[2 * i + 1] = static_cast<char>(units[i] >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(le.data(), units.data(), le.size());
+  } else {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      le[2 * i] = static_cast<char>(units[i] & 0xFF);
+      le[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
   }
   return rt::Bytes(std::move(le));
 }
@@ -28,29 +38,32 @@ rt::Bytes BytesOf(std::u16string_view units) {
 }  // namespace
 
 rt::Bytes MultiByteToWide(const rt::Bytes& bytes, int codePage) {
-  // The input with a terminator of its own, so the conversion stops at the first zero byte.
-  const std::string source = bytes.str() + '\0';
-  if (source[0] == '\0') return {};
+  // Only the bytes before the first zero byte count; the terminator is added afterwards.
+  const std::string_view in = bytes.view().substr(0, bytes.view().find('\0'));
+  if (in.empty()) return {};
   const auto cp = static_cast<unsigned>(codePage);
-  const int units = win32::MultiByteToWideChar(cp, 0, source.c_str(), -1, nullptr, 0);
+  const int n = static_cast<int>(in.size());
+  const int units = win32::MultiByteToWideChar(cp, 0, in.data(), n, nullptr, 0);
   if (units <= 0) return {};
-  std::u16string buffer(static_cast<std::size_t>(units), u'\0');
-  if (win32::MultiByteToWideChar(cp, 0, source.c_str(), -1, buffer.data(), units) != units)
-    return {};
+  std::u16string buffer(static_cast<std::size_t>(units) + 1, u'\0');
+  if (win32::MultiByteToWideChar(cp, 0, in.data(), n, buffer.data(), units) != units) return {};
   return BytesOf(buffer);
 }
 
 rt::Bytes WideToMultiByte(const rt::Bytes& wide, int codePage) {
+  // Only the units before the first zero unit count; the result has no terminator.
   std::u16string source = UnitsOf(wide.view());
-  source += u'\0';
-  if (win32::lstrlenW(source.c_str()) == 0) return {};
+  source.resize(std::u16string_view(source).find(u'\0') == std::u16string_view::npos
+                    ? source.size()
+                    : std::u16string_view(source).find(u'\0'));
+  if (source.empty()) return {};
   const auto cp = static_cast<unsigned>(codePage);
-  const int size = win32::WideCharToMultiByte(cp, 0, source.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  const int n = static_cast<int>(source.size());
+  const int size = win32::WideCharToMultiByte(cp, 0, source.data(), n, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return {};
   std::string buffer(static_cast<std::size_t>(size), '\0');
-  if (win32::WideCharToMultiByte(cp, 0, source.c_str(), -1, buffer.data(), size, nullptr, nullptr) != size)
+  if (win32::WideCharToMultiByte(cp, 0, source.data(), n, buffer.data(), size, nullptr, nullptr) != size)
     return {};
-  buffer.resize(buffer.find('\0'));  // the terminator the conversion wrote, and anything after
   return rt::Bytes(std::move(buffer));
 }
 

@@ -42,32 +42,21 @@ rt::GbkText UrlDecode(const rt::GbkText& text, rt::OptionalParam<bool> utf8) {
   char* o = out.data();
   const char* p = in.data();
   const char* const end = p + in.size();
-  // Copy plain runs in bulk; find the next '%' and '+' with memchr and keep each until passed.
-  const char* nextPercent = static_cast<const char*>(std::memchr(p, '%', in.size()));
-  const char* nextPlus = static_cast<const char*>(std::memchr(p, '+', in.size()));
   while (p < end) {
-    if (nextPercent && nextPercent < p)
-      nextPercent = static_cast<const char*>(std::memchr(p, '%', static_cast<std::size_t>(end - p)));
-    if (nextPlus && nextPlus < p)
-      nextPlus = static_cast<const char*>(std::memchr(p, '+', static_cast<std::size_t>(end - p)));
-    const char* special = end;
-    if (nextPercent) special = nextPercent;
-    if (nextPlus && nextPlus < special) special = nextPlus;
-    const auto run = static_cast<std::size_t>(special - p);
-    std::memcpy(o, p, run);
-    o += run;
-    p = special;
-    if (p == end) break;
-    if (*p == '+') {
+    const char c = *p;
+    if (c != '%' && c != '+') {
+      *o++ = c;
+      ++p;
+    } else if (c == '+') {
       *o++ = ' ';
       ++p;
-      continue;
+    } else {
+      const std::size_t taken = std::min<std::size_t>(2, static_cast<std::size_t>(end - p - 1));
+      const unsigned char value = EscapeValue(std::string_view(p + 1, taken));
+      if (value == 0) break;  // a decoded zero ends the text
+      *o++ = static_cast<char>(value);
+      p += 1 + taken;
     }
-    const std::size_t taken = std::min<std::size_t>(2, static_cast<std::size_t>(end - p - 1));
-    const unsigned char value = EscapeValue(std::string_view(p + 1, taken));
-    if (value == 0) break;  // a decoded zero ends the text
-    *o++ = static_cast<char>(value);
-    p += 1 + taken;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
   if (utf8.value_or(false)) return Utf8ToGbk(rt::Bytes(std::move(out)));

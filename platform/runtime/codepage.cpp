@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,24 +66,6 @@ const Tables& Gbk() {
   return *tables;
 }
 
-inline void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Decodes one UTF-8 sequence at s[i]; advances i. Malformed input (a stray continuation byte,
 // a truncated or overlong sequence, a surrogate, a value above U+10FFFF) gives U+FFFD for
 // its first byte and resumes at the next one.
@@ -95,22 +78,18 @@ inline char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   auto cont = [&](std::size_t k) {
     return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
   };
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]) & 0x3F; };
-  char32_t c;
-  std::size_t len;
+  auto at = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[k]) & 0x3F); };
+  char32_t c = 0;
+  std::size_t len = 0;
   if (b0 >= 0xC2 && b0 <= 0xDF && cont(i + 1)) {
-    c = (b0 & 0x1F) << 6 | at(i + 1);
+    c = (b0 & 0x1Fu) << 6 | at(i + 1);
     len = 2;
   } else if (b0 >= 0xE0 && b0 <= 0xEF && cont(i + 1) && cont(i + 2)) {
-    c = (b0 & 0x0F) << 12 | at(i + 1) << 6 | at(i + 2);
-    len = 3;
-    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) len = 0;
+    c = (b0 & 0x0Fu) << 12 | at(i + 1) << 6 | at(i + 2);
+    len = (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) ? 0 : 3;
   } else if (b0 >= 0xF0 && b0 <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-    c = (b0 & 0x07) << 18 | at(i + 1) << 12 | at(i + 2) << 6 | at(i + 3);
-    len = 4;
-    if (c < 0x10000 || c > 0x10FFFF) len = 0;
-  } else {
-    len = 0;
+    c = (b0 & 0x07u) << 18 | at(i + 1) << 12 | at(i + 2) << 6 | at(i + 3);
+    len = (c < 0x10000 || c > 0x10FFFF) ? 0 : 4;
   }
   if (len == 0) {
     ++i;
@@ -120,85 +99,154 @@ inline char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   return c;
 }
 
-}  // namespace
+// Each direction is one loop over a sink that either writes its output or only counts it.
 
-std::u16string GbkToUtf16(std::string_view gbk) {
-  const Tables& t = Gbk();
-  std::u16string out;
-  out.reserve(gbk.size());
-  for (std::size_t i = 0; i < gbk.size();) {
-    const auto b = static_cast<unsigned char>(gbk[i]);
-    if (b == 0) {
-      out += u'\0';
-      ++i;
-    } else if (b >= 0x81 && b <= 0xFE) {
-      if (i + 1 < gbk.size()) {
-        const auto trail = static_cast<unsigned char>(gbk[i + 1]);
-        if (char16_t u = t.pair[(b - 0x81) * 256 + trail]) {
-          out += u;
-          i += 2;
-          continue;
-        }
-      }
-      out += kReplacement;  // a lead byte without a valid trail byte
-      ++i;
-    } else {
-      const char16_t u = t.single[b];
-      out += u ? u : kReplacement;
-      ++i;
-    }
+template <class Sink>
+inline void PutUtf8(Sink& o, char32_t c) {
+  if (c < 0x80) {
+    o.put(static_cast<char>(c));
+  } else if (c < 0x800) {
+    o.put(static_cast<char>(0xC0 | (c >> 6)));
+    o.put(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    o.put(static_cast<char>(0xE0 | (c >> 12)));
+    o.put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    o.put(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    o.put(static_cast<char>(0xF0 | (c >> 18)));
+    o.put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    o.put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    o.put(static_cast<char>(0x80 | (c & 0x3F)));
   }
-  return out;
 }
 
-std::string Utf16ToGbk(std::u16string_view utf16) {
+template <class Unit>
+struct Writer {
+  Unit* p;
+  void put(Unit u) { *p++ = u; }
+};
+// Writes while there is room and counts everything, so a fill into a caller's buffer is one pass.
+template <class Unit>
+struct BoundedWriter {
+  Unit* p;
+  Unit* end;
+  std::size_t n = 0;
+  void put(Unit u) {
+    if (p != end) *p++ = u;
+    ++n;
+  }
+};
+template <class Unit>
+struct Counter {
+  std::size_t n = 0;
+  void put(Unit) { ++n; }
+};
+
+template <class Sink>
+inline void PutGbk(Sink& o, const Tables& t, char32_t c) {
+  const std::uint16_t g = c < 0x10000 ? t.reverse[c] : kUnmapped;
+  if (c == 0) {
+    o.put('\0');
+  } else if (g == kUnmapped) {
+    o.put('?');
+  } else if (g > 0xFF) {
+    o.put(static_cast<char>(g >> 8));
+    o.put(static_cast<char>(g & 0xFF));
+  } else {
+    o.put(static_cast<char>(g));
+  }
+}
+
+template <class Sink>
+void GbkToUtf16Into(std::string_view gbk, Sink& o) {
+  const Tables* t = nullptr;
+  for (std::size_t i = 0; i < gbk.size();) {
+    const auto b = static_cast<unsigned char>(gbk[i]);
+    if (b < 0x80) {
+      o.put(static_cast<char16_t>(b));
+      ++i;
+      continue;
+    }
+    if (!t) t = &Gbk();
+    if (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) {
+      if (char16_t u = t->pair[(b - 0x81) * 256 + static_cast<unsigned char>(gbk[i + 1])]) {
+        o.put(u);
+        i += 2;
+        continue;
+      }
+    }
+    const char16_t u = b >= 0x81 && b <= 0xFE ? 0 : t->single[b];
+    o.put(u ? u : kReplacement);  // a lead byte without a valid trail byte, or no character
+    ++i;
+  }
+}
+
+// True when the four units at s + i are all ASCII.
+inline bool AsciiWord(std::u16string_view s, std::size_t i) {
+  std::uint64_t w;
+  if (i + 4 > s.size()) return false;
+  std::memcpy(&w, s.data() + i, 8);
+  return (w & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+template <class Sink>
+void Utf16ToGbkInto(std::u16string_view utf16, Sink& o) {
   const Tables& t = Gbk();
-  std::string out;
-  out.reserve(utf16.size() * 2);
   for (std::size_t i = 0; i < utf16.size(); ++i) {
+    while (AsciiWord(utf16, i)) {
+      for (int k = 0; k < 4; ++k) o.put(static_cast<char>(utf16[i + k]));
+      i += 4;
+    }
+    if (i == utf16.size()) break;
     const char16_t u = utf16[i];
-    if (u == 0) {
-      out += '\0';
+    if (u < 0x80) {
+      o.put(static_cast<char>(u));
       continue;
     }
     // A surrogate pair is one character that GBK lacks: one "?" for both halves.
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
         utf16[i + 1] <= 0xDFFF) {
-      out += '?';
+      o.put('?');
       ++i;
       continue;
     }
-    const std::uint16_t g = t.reverse[u];
-    if (g == kUnmapped) {
-      out += '?';
-    } else if (g > 0xFF) {
-      out += static_cast<char>(g >> 8);
-      out += static_cast<char>(g & 0xFF);
-    } else {
-      out += static_cast<char>(g);
-    }
+    PutGbk(o, t, u);
   }
-  return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
+// True when the eight bytes at s + i are all ASCII.
+inline bool AsciiWord(std::string_view s, std::size_t i) {
+  std::uint64_t w;
+  if (i + 8 > s.size()) return false;
+  std::memcpy(&w, s.data() + i, 8);
+  return (w & 0x8080808080808080ull) == 0;
+}
+
+template <class Sink>
+void Utf8ToUtf16Into(std::string_view utf8, Sink& o) {
   for (std::size_t i = 0; i < utf8.size();) {
+    if (AsciiWord(utf8, i)) {
+      for (int k = 0; k < 8; ++k) o.put(static_cast<char16_t>(utf8[i + k]));
+      i += 8;
+      continue;
+    }
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      o.put(static_cast<char16_t>(utf8[i]));
+      ++i;
+      continue;
+    }
     const char32_t c = DecodeUtf8(utf8, i);
     if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      o.put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      o.put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
     } else {
-      out += static_cast<char16_t>(c);
+      o.put(static_cast<char16_t>(c));
     }
   }
-  return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view utf16) {
-  std::string out;
-  out.reserve(utf16.size() * 3);
+template <class Sink>
+void Utf16ToUtf8Into(std::u16string_view utf16, Sink& o) {
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     char32_t c = utf16[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
@@ -208,62 +256,96 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;  // a lone surrogate
     }
-    AppendUtf8(out, c);
+    PutUtf8(o, c);
   }
+}
+
+template <class Out, class In, class Fn>
+Out ConvertWithin(In in, std::size_t worstPerUnit, Fn&& into) {
+  Out out(in.size() * worstPerUnit, typename Out::value_type{});
+  Writer<typename Out::value_type> w{out.data()};
+  into(in, w);
+  out.resize(static_cast<std::size_t>(w.p - out.data()));
   return out;
+}
+
+}  // namespace
+
+std::u16string GbkToUtf16(std::string_view gbk) {
+  return ConvertWithin<std::u16string>(gbk, 1, [](auto in, auto& o) { GbkToUtf16Into(in, o); });
+}
+std::string Utf16ToGbk(std::u16string_view utf16) {
+  return ConvertWithin<std::string>(utf16, 2, [](auto in, auto& o) { Utf16ToGbkInto(in, o); });
+}
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  return ConvertWithin<std::u16string>(utf8, 1, [](auto in, auto& o) { Utf8ToUtf16Into(in, o); });
+}
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+  return ConvertWithin<std::string>(utf16, 3, [](auto in, auto& o) { Utf16ToUtf8Into(in, o); });
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-  // ASCII needs no table: copy runs of it straight through.
-  std::string out;
-  out.reserve(gbk.size() + gbk.size() / 2);
-  const Tables* t = nullptr;
-  for (std::size_t i = 0; i < gbk.size();) {
-    const auto b = static_cast<unsigned char>(gbk[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    if (!t) t = &Gbk();
-    char16_t u = kReplacement;
-    if (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size() &&
-        t->pair[(b - 0x81) * 256 + static_cast<unsigned char>(gbk[i + 1])]) {
-      u = t->pair[(b - 0x81) * 256 + static_cast<unsigned char>(gbk[i + 1])];
-      i += 2;
-    } else {
-      if (t->single[b]) u = t->single[b];
-      ++i;
-    }
-    AppendUtf8(out, u);
-  }
-  return out;
+  // Each GBK byte gives at most one UTF-16 unit and each unit at most three UTF-8 bytes.
+  return ConvertWithin<std::string>(gbk, 3, [](std::string_view in, auto& o) {
+    struct Utf8Sink {
+      decltype(o)& out;
+      void put(char16_t u) { PutUtf8(out, u); }
+    } sink{o};
+    GbkToUtf16Into(in, sink);
+  });
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  const Tables* t = nullptr;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
+  return ConvertWithin<std::string>(utf8, 1, [](std::string_view in, auto& o) {
+    // A UTF-8 character is at least as long as its GBK form (or the "?" in its place).
+    const Tables& t = Gbk();
+    for (std::size_t i = 0; i < in.size();) {
+      if (AsciiWord(in, i)) {
+        for (int k = 0; k < 8; ++k) o.put(in[i + k]);
+        i += 8;
+        continue;
+      }
+      if (static_cast<unsigned char>(in[i]) < 0x80) {
+        o.put(in[i]);
+        ++i;
+        continue;
+      }
+      PutGbk(o, t, DecodeUtf8(in, i));
     }
-    if (!t) t = &Gbk();
-    const char32_t c = DecodeUtf8(utf8, i);
-    const std::uint16_t g = c < 0x10000 ? t->reverse[c] : kUnmapped;
-    if (g == kUnmapped) {
-      out += '?';
-    } else if (g > 0xFF) {
-      out += static_cast<char>(g >> 8);
-      out += static_cast<char>(g & 0xFF);
-    } else {
-      out += static_cast<char>(g);
-    }
+  });
+}
+
+#define SC_BOUNDED(Name, In, Unit, Into)                          \
+  std::size_t Name(In in, Unit* out, std::size_t capacity) {      \
+    BoundedWriter<Unit> w{out, out + capacity};                   \
+    Into(in, w);                                                  \
+    return w.n;                                                   \
   }
-  return out;
+SC_BOUNDED(GbkToUtf16, std::string_view, char16_t, GbkToUtf16Into)
+SC_BOUNDED(Utf16ToGbk, std::u16string_view, char, Utf16ToGbkInto)
+SC_BOUNDED(Utf8ToUtf16, std::string_view, char16_t, Utf8ToUtf16Into)
+SC_BOUNDED(Utf16ToUtf8, std::u16string_view, char, Utf16ToUtf8Into)
+#undef SC_BOUNDED
+
+std::size_t GbkToUtf16Length(std::string_view gbk) {
+  Counter<char16_t> c;
+  GbkToUtf16Into(gbk, c);
+  return c.n;
+}
+std::size_t Utf16ToGbkLength(std::u16string_view utf16) {
+  Counter<char> c;
+  Utf16ToGbkInto(utf16, c);
+  return c.n;
+}
+std::size_t Utf8ToUtf16Length(std::string_view utf8) {
+  Counter<char16_t> c;
+  Utf8ToUtf16Into(utf8, c);
+  return c.n;
+}
+std::size_t Utf16ToUtf8Length(std::u16string_view utf16) {
+  Counter<char> c;
+  Utf16ToUtf8Into(utf16, c);
+  return c.n;
 }
 
 }  // namespace rt::cp

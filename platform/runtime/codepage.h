@@ -19,6 +19,19 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 
+// The same into a caller's buffer: at most `capacity` units are written, and the answer is
+// the number of units the whole conversion needs (more than capacity: the output is cut).
+std::size_t GbkToUtf16(std::string_view gbk, char16_t* out, std::size_t capacity);
+std::size_t Utf16ToGbk(std::u16string_view utf16, char* out, std::size_t capacity);
+std::size_t Utf8ToUtf16(std::string_view utf8, char16_t* out, std::size_t capacity);
+std::size_t Utf16ToUtf8(std::u16string_view utf16, char* out, std::size_t capacity);
+
+// The lengths those conversions give, in units of their output, counted without writing it.
+std::size_t GbkToUtf16Length(std::string_view gbk);
+std::size_t Utf16ToGbkLength(std::u16string_view utf16);
+std::size_t Utf8ToUtf16Length(std::string_view utf8);
+std::size_t Utf16ToUtf8Length(std::u16string_view utf16);
+
 // Length in bytes of the GBK character that starts at s[i]: 2 for a lead byte of 0x80 or
 // above with a byte after it, else 1. This is the runtime's rule for where characters start.
 inline std::size_t CharLen(std::string_view s, std::size_t i) {
