@@ -29,7 +29,7 @@ GbkText TextBefore(const GbkText& text, const GbkText& delimiter, rt::OptionalPa
                    rt::OptionalParam<bool> caseInsensitive) {
   const std::int64_t s = start.value_or(0);
   const bool ci = caseInsensitive.value_or(false);
-  const std::int64_t len = text.size();
+  const auto len = static_cast<std::int64_t>(text.size());
   int p;
   if (s >= 0) {
     p = rt::FindText(text, delimiter, static_cast<int>(s), ci);
@@ -45,7 +45,7 @@ GbkText TextAfter(const GbkText& text, const GbkText& delimiter, rt::OptionalPar
                   rt::OptionalParam<bool> caseInsensitive) {
   const std::int64_t s = start.value_or(0);
   const bool ci = caseInsensitive.value_or(false);
-  const std::int64_t len = text.size();
+  const auto len = static_cast<std::int64_t>(text.size());
   const int p = s >= 0 ? rt::FindTextRev(text, delimiter, ClampToInt(len - s + 1), ci)
                        : rt::FindText(text, delimiter, ClampToInt(-s), ci);
   if (p < 1) return {};
