@@ -49,6 +49,7 @@ GbkText MergeCookies(GbkText& oldList, GbkText& newList) {
   // A sent item goes on only when no item of its name is in the list yet, received or carried
   // over before it. The names seen are kept in a set so the merge stays linear.
   std::unordered_set<std::string> names;
+  names.reserve(static_cast<std::size_t>(merged.Count() + oldItems.Count()));
   for (const GbkText& item : merged) names.insert(CookieName(item).str());
   for (const GbkText& item : oldItems)
     if (names.insert(CookieName(item).str()).second) merged.Append(item);
@@ -70,6 +71,7 @@ GbkText RemoveDuplicateItems(const GbkText& text, const GbkText& delimiter, bool
   else
     SplitChars(text, items);
   std::unordered_set<std::string_view> seen;  // views into items, which outlives the set
+  seen.reserve(static_cast<std::size_t>(items.Count()));
   std::string out;
   out.reserve(text.size() + delimiter.size());
   for (const GbkText& item : items) {
