@@ -1,0 +1,54 @@
+// GBK tables for the reader and the writer, which work on GBK bytes directly so that a
+// document's text is neither converted as a whole nor copied on the way in and out. The
+// tables are built once from the runtime's conversions and so map exactly as they do.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace json::gbk {
+
+struct Tables {
+  std::array<char16_t, 256> single{};        // one-byte forms; U+FFFD where a byte is none
+  std::array<char16_t, 126 * 256> pair{};    // [(lead - 0x81) * 256 + trail]; 0 = no character
+  std::array<std::uint16_t, 0x10000> reverse{};  // unit -> one or two GBK bytes; 0 = GBK lacks it
+};
+
+const Tables& Get();
+
+// Decodes the GBK character at s[i] (s[i] >= 0x80) and advances i, as the runtime's
+// GbkToUtf16 does: a lead byte without a valid trail byte is U+FFFD and one byte long.
+inline char16_t Decode(const Tables& t, std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b >= 0x81 && b <= 0xFE && i + 1 < s.size()) {
+    if (char16_t u = t.pair[(b - 0x81) * 256 + static_cast<unsigned char>(s[i + 1])]) {
+      i += 2;
+      return u;
+    }
+  }
+  ++i;
+  return t.single[b];
+}
+
+// Appends the GBK form of unit u (not a surrogate); a character GBK lacks becomes "?".
+inline void AppendUnit(const Tables& t, std::string& out, char16_t u) {
+  const std::uint16_t g = t.reverse[u];
+  if (g == 0) {
+    out += '?';
+  } else if (g > 0xFF) {
+    out += static_cast<char>(g >> 8);
+    out += static_cast<char>(g & 0xFF);
+  } else {
+    out += static_cast<char>(g);
+  }
+}
+
+// The GBK form of text as the runtime's Utf16ToGbk gives it ("?" for what GBK lacks, one
+// "?" for a surrogate pair); with placeholder set, U+2400 becomes a backslash first.
+void AppendText(std::string& out, std::u16string_view text, bool placeholder);
+
+inline constexpr char16_t kPlaceholder = 0x2400;  // stands for a backslash in stored texts
+
+}  // namespace json::gbk

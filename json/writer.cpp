@@ -1,0 +1,248 @@
+#include "json/writer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "json/gbk.h"
+
+namespace json {
+namespace {
+
+constexpr std::array<bool, 256> MakeLowEscapes() {
+  std::array<bool, 256> t{};
+  for (int u = 0; u < 0x20; ++u) t[u] = true;
+  for (int u = 0x7F; u <= 0x9F; ++u) t[u] = true;
+  t['"'] = t['\\'] = t[0xAD] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kLowEscapes = MakeLowEscapes();
+
+inline bool HighEscape(char16_t u) {
+  return (u >= 0x0600 && u <= 0x0604) || u == 0x070F || u == 0x17B4 || u == 0x17B5 ||
+         (u >= 0x200C && u <= 0x200F) || (u >= 0x2028 && u <= 0x202F) ||
+         (u >= 0x2060 && u <= 0x206F) || u == 0xFEFF || u >= 0xFFF0;
+}
+
+// Output sinks: GBK bytes or UTF-16 units. Both take ASCII and text units.
+struct GbkSink {
+  std::string& out;
+  const gbk::Tables& tables = gbk::Get();
+  void Ascii(char c) { out += c; }
+  void Ascii(std::string_view s) { out.append(s); }
+  // Appends s[i] (not ASCII, not escaped) and advances past it.
+  void Unit(std::u16string_view s, std::size_t& i) {
+    const char16_t u = s[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      out += '?';  // a surrogate pair: a character GBK lacks
+      i += 2;
+      return;
+    }
+    gbk::AppendUnit(tables, out, u);
+    ++i;
+  }
+};
+
+struct Utf16Sink {
+  std::u16string& out;
+  void Ascii(char c) { out += static_cast<char16_t>(c); }
+  void Ascii(std::string_view s) { out.append(s.begin(), s.end()); }
+  void Unit(std::u16string_view s, std::size_t& i) { out += s[i++]; }
+};
+
+template <class Sink>
+void QuotedText(Sink& sink, std::u16string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  sink.Ascii('"');
+  for (std::size_t i = 0; i < s.size();) {
+    const char16_t u = s[i];
+    if (u < 0x80 && !kLowEscapes[u]) {
+      sink.Ascii(static_cast<char>(u));
+      ++i;
+      continue;
+    }
+    if (u == gbk::kPlaceholder) {
+      sink.Ascii('\\');
+      ++i;
+      continue;
+    }
+    if (!(u < 0x100 ? kLowEscapes[u] : HighEscape(u))) {
+      sink.Unit(s, i);
+      continue;
+    }
+    ++i;
+    switch (u) {
+      case u'"': sink.Ascii("\\\""); break;
+      case u'\\': sink.Ascii("\\\\"); break;
+      case u'\b': sink.Ascii("\\b"); break;
+      case u'\t': sink.Ascii("\\t"); break;
+      case u'\n': sink.Ascii("\\n"); break;
+      case u'\f': sink.Ascii("\\f"); break;
+      case u'\r': sink.Ascii("\\r"); break;
+      default: {
+        const char e[6] = {'\\', 'u', kHex[u >> 12], kHex[(u >> 8) & 15], kHex[(u >> 4) & 15],
+                           kHex[u & 15]};
+        sink.Ascii(std::string_view(e, 6));
+      }
+    }
+  }
+  sink.Ascii('"');
+}
+
+template <class Sink>
+void Number(Sink& sink, double d) {
+  if (!std::isfinite(d)) return sink.Ascii("null");
+  char buf[32];
+  sink.Ascii(std::string_view(buf, FormatNumber(d, buf)));
+}
+
+template <class Sink>
+void Write(Sink& sink, const Value& root) {
+  struct Frame {
+    const Value* container;
+    std::size_t next;
+    bool any;  // an object member has been written
+  };
+  std::vector<Frame> open;
+  // Writes one value; a container is opened and its contents follow from the loop below.
+  auto value = [&](const Value& v) {
+    switch (v.kind()) {
+      case Kind::Nothing:
+      case Kind::Null: sink.Ascii("null"); break;
+      case Kind::Boolean: sink.Ascii(v.boolean() ? "true" : "false"); break;
+      case Kind::Number: Number(sink, v.number()); break;
+      case Kind::Text: QuotedText(sink, v.text()); break;
+      case Kind::Array:
+        sink.Ascii('[');
+        open.push_back({&v, 0, false});
+        break;
+      case Kind::Object:
+        sink.Ascii('{');
+        open.push_back({&v, 0, false});
+        break;
+    }
+  };
+  if (root.IsNothing()) return;
+  value(root);
+  while (!open.empty()) {
+    Frame& f = open.back();
+    if (f.container->kind() == Kind::Array) {
+      const auto& items = f.container->array().items;
+      if (f.next == items.size()) {
+        sink.Ascii(']');
+        open.pop_back();
+        continue;
+      }
+      if (f.next > 0) sink.Ascii(',');
+      value(items[f.next++]);  // may grow open: f is not used after this
+    } else {
+      const auto& members = f.container->object().members();
+      while (f.next < members.size() && members[f.next].value.IsNothing()) ++f.next;
+      if (f.next == members.size()) {
+        sink.Ascii('}');
+        open.pop_back();
+        continue;
+      }
+      if (f.any) sink.Ascii(',');
+      f.any = true;
+      const Member& m = members[f.next++];
+      QuotedText(sink, m.name);
+      sink.Ascii(':');
+      value(m.value);
+    }
+  }
+}
+
+}  // namespace
+
+bool InEscapeSet(char16_t u) { return u < 0x100 ? kLowEscapes[u] : HighEscape(u); }
+
+void WriteJson(const Value& v, std::string& gbkOut) {
+  GbkSink sink{gbkOut};
+  Write(sink, v);
+}
+
+void WriteJson(const Value& v, std::u16string& out) {
+  Utf16Sink sink{out};
+  Write(sink, v);
+}
+
+void AppendValueText(const Value& root, std::string& out) {
+  auto scalar = [&](const Value& v) {
+    char buf[32];
+    switch (v.kind()) {
+      case Kind::Boolean: out += v.boolean() ? "true" : "false"; break;
+      case Kind::Number: out.append(buf, FormatNumber(v.number(), buf)); break;
+      case Kind::Text: gbk::AppendText(out, v.text(), true); break;
+      case Kind::Object: out += "[object Object]"; break;
+      default: break;  // null and nothing: the empty text
+    }
+  };
+  if (root.kind() != Kind::Array) return scalar(root);
+  // Arrays join their elements' texts with ","; inner arrays join theirs in place.
+  struct Frame {
+    const Array* array;
+    std::size_t next;
+  };
+  std::vector<Frame> open{{&root.array(), 0}};
+  while (!open.empty()) {
+    Frame& f = open.back();
+    if (f.next == f.array->items.size()) {
+      open.pop_back();
+      continue;
+    }
+    if (f.next > 0) out += ',';
+    const Value& v = f.array->items[f.next++];
+    if (v.kind() == Kind::Array)
+      open.push_back({&v.array(), 0});
+    else
+      scalar(v);
+  }
+}
+
+std::size_t FormatNumber(double v, char* buf) {
+  if (std::isnan(v)) return std::strlen(std::strcpy(buf, "NaN"));
+  if (std::isinf(v)) return std::strlen(std::strcpy(buf, v > 0 ? "Infinity" : "-Infinity"));
+  if (v == 0) return buf[0] = '0', 1;  // also -0
+  // Shortest round-trip digits in scientific form: [-]d[.ddd]e(+|-)xx.
+  char sci[32];
+  const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
+  const char* p = sci;
+  char* o = buf;
+  if (*p == '-') *o++ = *p++;
+  char digits[20];
+  int k = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[k++] = *p;
+  int exponent = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+  const int n = exponent + 1;  // the decimal point sits after n digits
+  if (k <= n && n <= 21) {
+    o = std::copy(digits, digits + k, o);
+    o = std::fill_n(o, n - k, '0');
+  } else if (0 < n && n <= 21) {
+    o = std::copy(digits, digits + n, o);
+    *o++ = '.';
+    o = std::copy(digits + n, digits + k, o);
+  } else if (-6 < n && n <= 0) {
+    *o++ = '0';
+    *o++ = '.';
+    o = std::fill_n(o, -n, '0');
+    o = std::copy(digits, digits + k, o);
+  } else {
+    *o++ = digits[0];
+    if (k > 1) {
+      *o++ = '.';
+      o = std::copy(digits + 1, digits + k, o);
+    }
+    *o++ = 'e';
+    *o++ = n - 1 < 0 ? '-' : '+';
+    o = std::to_chars(o, o + 5, n - 1 < 0 ? 1 - n : n - 1).ptr;
+  }
+  return static_cast<std::size_t>(o - buf);
+}
+
+}  // namespace json
