@@ -1,0 +1,563 @@
+// The request object over libcurl.
+//
+// Connections: each thread keeps its own libcurl multi handle, and with it its own cache of
+// open connections, so sequential exchanges of a thread to one host reuse one connection and
+// no connection is ever used by two threads (libcurl's connection cache must not be shared
+// between threads that run at the same time). Resolved names and TLS sessions are shared by
+// the whole process under locks, so a thread's first connection to a host skips the lookup
+// and resumes the TLS session another thread negotiated.
+//
+// Time-outs: the exchange is driven by our own loop over the multi handle, which keeps one
+// deadline for the phase it is in (resolving, connecting with TLS, sending, receiving) and
+// moves it on whenever that phase makes progress. A stalled server ends the exchange after
+// the phase's bound, while a large body that keeps flowing is never cut off.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/codepage.h"
+#include "platform/winhttp/request.h"
+
+namespace winhttp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long one wait on the sockets may last at most, so that a phase change made by libcurl
+// without socket activity is noticed soon.
+constexpr int kMaxPollMs = 250;
+
+bool AsciiIEquals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+bool AsciiIStartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && AsciiIEquals(s.substr(0, prefix.size()), prefix);
+}
+
+// An HTTP token (RFC 9110): what a method or a header name may be made of.
+bool IsToken(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              std::string_view("!#$%&'*+-.^_`|~").find(char(c)) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool HasLineBreakOrZero(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// The URL as libcurl takes it: non-ASCII characters (GBK) become percent-encoded UTF-8 and
+// spaces %20; control characters make it unusable. Only http and https are accepted.
+bool PrepareUrl(std::string_view gbk, std::string& out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.clear();
+  out.reserve(gbk.size());
+  for (std::size_t i = 0; i < gbk.size();) {
+    unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (c < 0x20 || c == 0x7f) return false;
+    if (c < 0x80) {
+      if (c == ' ') {
+        out += "%20";
+      } else {
+        out += char(c);
+      }
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < gbk.size() && static_cast<unsigned char>(gbk[j]) >= 0x80) j += rt::cp::CharLen(gbk, j);
+    j = std::min(j, gbk.size());
+    for (unsigned char u : rt::cp::GbkToUtf8(gbk.substr(i, j - i))) {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+    i = j;
+  }
+  if (!AsciiIStartsWith(out, "http://") && !AsciiIStartsWith(out, "https://")) return false;
+  CURLU* u = curl_url();
+  if (!u) return false;
+  bool ok = curl_url_set(u, CURLUPART_URL, out.c_str(), 0) == CURLUE_OK;
+  curl_url_cleanup(u);
+  return ok;
+}
+
+// libcurl's global state and the caches that all threads share under locks. Made on first
+// use and never destroyed: detached worker threads may still be inside an exchange when the
+// process ends.
+class Shared {
+ public:
+  static Shared& Get() {
+    static Shared* shared = new Shared;
+    return *shared;
+  }
+  CURLSH* share() const { return share_; }
+
+ private:
+  Shared() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    share_ = curl_share_init();
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Shared::Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Shared::Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  std::mutex& LockFor(curl_lock_data data) {
+    auto i = static_cast<std::size_t>(data);
+    return locks_[i < CURL_LOCK_DATA_LAST ? i : 0];
+  }
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Shared*>(self)->LockFor(data).lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<Shared*>(self)->LockFor(data).unlock();
+  }
+
+  std::mutex locks_[CURL_LOCK_DATA_LAST];
+  CURLSH* share_ = nullptr;
+};
+
+// The calling thread's multi handle and its connection cache; closed when the thread ends.
+class ThreadEngine {
+ public:
+  static CURLM* Multi() {
+    thread_local ThreadEngine engine;
+    return engine.multi_;
+  }
+
+ private:
+  ThreadEngine() {
+    Shared::Get();
+    multi_ = curl_multi_init();
+    if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, limits::kMaxIdleConnectionsPerThread);
+  }
+  ~ThreadEngine() {
+    if (multi_) curl_multi_cleanup(multi_);
+  }
+  ThreadEngine(const ThreadEngine&) = delete;
+  ThreadEngine& operator=(const ThreadEngine&) = delete;
+
+  CURLM* multi_ = nullptr;
+};
+
+class Slist {
+ public:
+  Slist() = default;
+  Slist(const Slist&) = delete;
+  Slist& operator=(const Slist&) = delete;
+  ~Slist() { curl_slist_free_all(list_); }
+  bool Append(const std::string& line) {
+    curl_slist* next = curl_slist_append(list_, line.c_str());
+    if (!next) return false;
+    list_ = next;
+    return true;
+  }
+  curl_slist* get() const { return list_; }
+
+ private:
+  curl_slist* list_ = nullptr;
+};
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
+
+std::string Escaped(CURL* easy, const std::string& s) {
+  char* e = curl_easy_escape(easy, s.data(), static_cast<int>(s.size()));
+  if (!e) return {};
+  std::string out(e);
+  curl_free(e);
+  return out;
+}
+
+// One Send: the progress of its phases and the pieces of the response as they come in.
+struct Transfer {
+  enum class Phase { Resolving, Connecting, Sending, Receiving };
+
+  Phase phase = Phase::Resolving;
+  Clock::time_point lastProgress = Clock::now();
+  curl_off_t bodySize = 0;
+  curl_off_t sent = 0;
+  int bounds[4] = {};  // ms per phase; 0: unbounded
+
+  CURL* easy = nullptr;
+  bool inHeaderBlock = false;
+  std::vector<std::string> headerLines;
+  std::string body;
+
+  void Progress(Phase p) {
+    phase = p;
+    lastProgress = Clock::now();
+  }
+  // The moment the current phase runs out of time, or max() when it is unbounded.
+  Clock::time_point Deadline() const {
+    int ms = bounds[static_cast<int>(phase)];
+    if (ms <= 0) return Clock::time_point::max();
+    return lastProgress + std::chrono::milliseconds(ms);
+  }
+
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    std::size_t total = size * n;
+    std::string_view line(data, total);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    t->Progress(Phase::Receiving);
+    if (!t->inHeaderBlock) {
+      // A status line starts a new response (an interim one, a redirect, an authentication
+      // demand or the final answer); what came before belongs to an earlier one. Lines after
+      // a finished header block are trailers, which are not headers of the response.
+      if (line.substr(0, 5) == "HTTP/") {
+        t->inHeaderBlock = true;
+        t->headerLines.clear();
+        t->body.clear();
+      }
+      return total;
+    }
+    if (line.empty()) {
+      t->inHeaderBlock = false;
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+          length > 0 && length <= limits::kMaxBodyReserve) {
+        t->body.reserve(static_cast<std::size_t>(length));
+      }
+    } else if ((line.front() == ' ' || line.front() == '\t') && !t->headerLines.empty()) {
+      // A folded continuation belongs to the line before it.
+      std::size_t start = line.find_first_not_of(" \t");
+      t->headerLines.back() += ' ';
+      t->headerLines.back().append(line.substr(start == std::string_view::npos ? line.size() : start));
+    } else {
+      t->headerLines.emplace_back(line);
+    }
+    return total;
+  }
+
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    t->Progress(Phase::Receiving);
+    t->body.append(data, size * n);
+    return size * n;
+  }
+
+  // A socket is made once the name is resolved: the connecting phase begins.
+  static int OnSocket(void* self, curl_socket_t, curlsocktype) {
+    static_cast<Transfer*>(self)->Progress(Phase::Connecting);
+    return CURL_SOCKOPT_OK;
+  }
+
+  // The connection (new or reused, TLS and proxy tunnel included) is ready for the request.
+  static int OnConnected(void* self, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(self);
+    t->sent = 0;
+    t->Progress(t->bodySize > 0 ? Phase::Sending : Phase::Receiving);
+    return CURL_PREREQFUNC_OK;
+  }
+};
+
+class CurlRequest final : public Request {
+ public:
+  bool SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) override {
+    std::lock_guard lock(mutex_);
+    timeouts_[0] = resolveMs;
+    timeouts_[1] = connectMs;
+    timeouts_[2] = sendMs;
+    timeouts_[3] = receiveMs;
+    return true;
+  }
+
+  bool SetProxy(int setting, const rt::GbkText& server, const rt::GbkText&) override {
+    std::lock_guard lock(mutex_);
+    if (setting == kProxySettingDefault || setting == kProxySettingDirect) {
+      proxy_.clear();
+      return true;
+    }
+    if (setting != kProxySettingProxy || server.empty()) return false;
+    for (unsigned char c : server.view()) {
+      if (c <= 0x20 || c >= 0x7f) return false;
+    }
+    proxy_ = server.str();
+    return true;
+  }
+
+  bool Open(const rt::GbkText& verb, const rt::GbkText& url, bool async) override {
+    if (async || !IsToken(verb.view())) return false;
+    std::string prepared;
+    if (!PrepareUrl(url.view(), prepared)) return false;
+    std::lock_guard lock(mutex_);
+    verb_ = verb.str();
+    url_ = std::move(prepared);
+    headers_.clear();
+    serverUser_.reset();
+    proxyUser_.reset();
+    ClearResponse();
+    opened_ = true;
+    return true;
+  }
+
+  bool SetOption(int index, int value) override {
+    if (index != kOptionEnableRedirects) return false;
+    std::lock_guard lock(mutex_);
+    followRedirects_ = value != 0;
+    return true;
+  }
+
+  bool SetCredentials(const rt::GbkText& user, const rt::GbkText& password, int flags) override {
+    std::lock_guard lock(mutex_);
+    if (!opened_) return false;
+    if (flags == kCredentialsForServer) {
+      serverUser_.emplace(user.str(), password.str());
+    } else if (flags == kCredentialsForProxy) {
+      proxyUser_.emplace(user.str(), password.str());
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool SetRequestHeader(const rt::GbkText& name, const rt::GbkText& value) override {
+    // A line break in a name or value would let it add headers of its own to the request.
+    if (!IsToken(name.view()) || HasLineBreakOrZero(value.view())) return false;
+    std::lock_guard lock(mutex_);
+    if (!opened_) return false;
+    for (auto& [n, v] : headers_) {
+      if (AsciiIEquals(n, name.view())) {
+        v = value.str();
+        return true;
+      }
+    }
+    headers_.emplace_back(name.str(), value.str());
+    return true;
+  }
+
+  bool Send(const rt::GbkText& body) override { return Perform(body.view()); }
+  bool Send(const rt::Bytes& body) override { return Perform(body.view()); }
+
+  rt::Bytes ResponseBody() override {
+    std::lock_guard lock(mutex_);
+    return rt::Bytes(body_);
+  }
+
+  rt::GbkText GetAllResponseHeaders() override {
+    std::lock_guard lock(mutex_);
+    std::string all;
+    for (const auto& line : headerLines_) {
+      if (!all.empty()) all += "\r\n";
+      all += line;
+    }
+    return rt::GbkText(std::move(all));
+  }
+
+  int Status() override {
+    std::lock_guard lock(mutex_);
+    return status_;
+  }
+
+ private:
+  using Login = std::pair<std::string, std::string>;
+
+  void ClearResponse() {
+    body_.clear();
+    headerLines_.clear();
+    status_ = 0;
+  }
+
+  bool Perform(std::string_view body);
+  bool Configure(CURL* easy, Transfer& t, std::string_view body, Slist& headers,
+                 Slist& proxyHeaders);
+
+  std::mutex mutex_;
+  // Kept across Open.
+  int timeouts_[4] = {limits::kDefaultResolveMs, limits::kDefaultConnectMs,
+                      limits::kDefaultSendMs, limits::kDefaultReceiveMs};
+  std::string proxy_;
+  bool followRedirects_ = true;
+  // Set by Open, refined until Send.
+  bool opened_ = false;
+  std::string verb_;
+  std::string url_;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::optional<Login> serverUser_;
+  std::optional<Login> proxyUser_;
+  // The last exchange's answer; empty when it failed.
+  std::string body_;
+  std::vector<std::string> headerLines_;
+  int status_ = 0;
+};
+
+bool CurlRequest::Configure(CURL* easy, Transfer& t, std::string_view body, Slist& headers,
+                            Slist& proxyHeaders) {
+  bool ok = true;
+  auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, url_.c_str());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  set(CURLOPT_NOSIGNAL, 1L);
+  // A lookup that runs out of time is left to finish on its own thread rather than waited for.
+  set(CURLOPT_QUICK_EXIT, 1L);
+  if (CURLSH* share = Shared::Get().share()) set(CURLOPT_SHARE, share);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+
+  set(CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
+  set(CURLOPT_MAXREDIRS, limits::kMaxRedirects);
+  set(CURLOPT_UNRESTRICTED_AUTH, 0L);
+
+  // Only the object's own setting decides on a proxy; the environment is never consulted.
+  set(CURLOPT_PROXY, proxy_.c_str());
+  set(CURLOPT_NOPROXY, "");
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+  constexpr long kAuthSchemes = CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM;
+  if (serverUser_) {
+    set(CURLOPT_USERNAME, serverUser_->first.c_str());
+    set(CURLOPT_PASSWORD, serverUser_->second.c_str());
+    set(CURLOPT_HTTPAUTH, kAuthSchemes);
+  }
+  if (proxyUser_) {
+    // Basic, sent with the first request to the proxy (and only to it). libcurl
+    // percent-decodes proxy credentials, so they are escaped to arrive as written; when it
+    // has to answer a demand first it decodes them a second time, which rules that out.
+    std::string user = Escaped(easy, proxyUser_->first);
+    std::string password = Escaped(easy, proxyUser_->second);
+    set(CURLOPT_PROXYUSERNAME, user.c_str());
+    set(CURLOPT_PROXYPASSWORD, password.c_str());
+    set(CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+  }
+
+  // Time-outs. Each phase is watched by the loop in Perform; libcurl's own connect bound
+  // (resolving and connecting of every hop together) stands behind it.
+  auto bounded = [](int ms) { return ms > 0 ? static_cast<long long>(ms) : 0LL; };
+  for (int i = 0; i < 4; ++i) t.bounds[i] = timeouts_[i] > 0 ? timeouts_[i] : 0;
+  long long connectBound = bounded(timeouts_[0]) && bounded(timeouts_[1])
+                               ? bounded(timeouts_[0]) + bounded(timeouts_[1])
+                               : LONG_MAX;
+  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<long long>(connectBound, LONG_MAX)));
+
+  // Method and body.
+  bool posting = false;
+  if (verb_ == "HEAD") {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (verb_ == "GET" && body.empty()) {
+    set(CURLOPT_HTTPGET, 1L);
+  } else {
+    posting = true;
+    t.bodySize = static_cast<curl_off_t>(body.size());
+    set(CURLOPT_POSTFIELDSIZE_LARGE, t.bodySize);
+    set(CURLOPT_POSTFIELDS, body.data());
+    if (verb_ != "POST") set(CURLOPT_CUSTOMREQUEST, verb_.c_str());
+  }
+
+  // Request headers: the caller's, then removals of what libcurl would add on its own.
+  bool hasExpect = false, hasContentType = false;
+  for (const auto& [name, value] : headers_) {
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    bool forProxy = AsciiIEquals(name, "Proxy-Authorization");
+    ok = ok && (forProxy ? proxyHeaders : headers).Append(line);
+    hasExpect = hasExpect || AsciiIEquals(name, "Expect");
+    hasContentType = hasContentType || AsciiIEquals(name, "Content-Type");
+  }
+  if (!hasExpect) ok = ok && headers.Append("Expect:");
+  if (posting && !hasContentType) ok = ok && headers.Append("Content-Type:");
+  set(CURLOPT_HTTPHEADER, headers.get());
+  set(CURLOPT_PROXYHEADER, proxyHeaders.get());
+
+  // Callbacks.
+  t.easy = easy;
+  set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  set(CURLOPT_HEADERDATA, &t);
+  set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  set(CURLOPT_WRITEDATA, &t);
+  set(CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocket);
+  set(CURLOPT_SOCKOPTDATA, &t);
+  set(CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+  set(CURLOPT_PREREQDATA, &t);
+  return ok;
+}
+
+bool CurlRequest::Perform(std::string_view body) {
+  std::lock_guard lock(mutex_);
+  ClearResponse();
+  if (!opened_) return false;
+  CURLM* multi = ThreadEngine::Multi();
+  if (!multi) return false;
+  EasyPtr easy(curl_easy_init());
+  if (!easy) return false;
+
+  Transfer t;
+  Slist headers, proxyHeaders;
+  if (!Configure(easy.get(), t, body, headers, proxyHeaders)) return false;
+  if (curl_multi_add_handle(multi, easy.get()) != CURLM_OK) return false;
+
+  t.Progress(Transfer::Phase::Resolving);
+  CURLcode result = CURLE_OPERATION_TIMEDOUT;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    bool done = false;
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) {
+        result = msg->data.result;
+        done = true;
+      }
+    }
+    if (done) break;
+
+    if (t.phase == Transfer::Phase::Sending) {
+      curl_off_t sent = 0;
+      curl_easy_getinfo(easy.get(), CURLINFO_SIZE_UPLOAD_T, &sent);
+      if (sent != t.sent) {
+        t.sent = sent;
+        t.Progress(sent >= t.bodySize ? Transfer::Phase::Receiving : Transfer::Phase::Sending);
+      }
+    }
+    auto now = Clock::now();
+    auto deadline = t.Deadline();
+    if (now >= deadline) break;  // the phase made no progress within its bound
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    int waitMs = static_cast<int>(std::clamp<long long>(left, 1, kMaxPollMs));
+    if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi, easy.get());
+
+  if (result != CURLE_OK) return false;
+  long code = 0;
+  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
+  status_ = static_cast<int>(code);
+  body_ = std::move(t.body);
+  headerLines_ = std::move(t.headerLines);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Request> NewCurlRequest() { return std::make_shared<CurlRequest>(); }
+
+}  // namespace winhttp

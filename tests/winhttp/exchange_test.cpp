@@ -1,0 +1,309 @@
+// The request object against small servers of the test's own on loopback: what goes out on
+// the wire, what comes back through the members, connection reuse, redirects, proxies and
+// the per-phase time-outs. The exchanges through HttpRequest are tested in tests/web/http.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/winhttp/request.h"
+#include "tests/winhttp/fixture/site.h"
+
+namespace {
+
+using fixture::ReceivedRequest;
+using fixture::Response;
+using fixture::TestServer;
+using winhttp::ComObject;
+
+ComObject NewObject() { return ComObject(winhttp::NewCurlRequest()); }
+
+// A server that answers every request with 200 and the bytes it received.
+TestServer EchoServer() {
+  return TestServer([](const ReceivedRequest& r, TestServer&) { return Response(200, r.body); });
+}
+
+TEST(ExchangeTest, GetReadsBodyStatusAndTheFinalResponsesHeaderLinesAsReceived) {
+  TestServer server([](const ReceivedRequest&, TestServer&) {
+    return std::string(
+        "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n"
+        "HTTP/1.1 203 Whatever\r\nx-lower-case: v\r\nFolded: a\r\n\t b\r\n"
+        "Content-Length: 3\r\n\r\nabc");
+  });
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.Open("GET", server.Url("/x")));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(o.Status(), 203);
+  EXPECT_EQ(o.ResponseBody().str(), "abc");
+  EXPECT_EQ(o.GetAllResponseHeaders().str(),
+            "x-lower-case: v\r\nFolded: a b\r\nContent-Length: 3");
+}
+
+TEST(ExchangeTest, AFailedSendLeavesEveryReadEmpty) {
+  TestServer server([](const ReceivedRequest&, TestServer&) { return Response(200, "ok"); });
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.Open("GET", server.Url()));
+  ASSERT_TRUE(o.Send());
+  ASSERT_EQ(o.Status(), 200);
+  // Port 1 on loopback refuses: the earlier answer must not show through.
+  ASSERT_TRUE(o.Open("GET", "http://127.0.0.1:1/"));
+  EXPECT_FALSE(o.Send());
+  EXPECT_EQ(o.Status(), 0);
+  EXPECT_TRUE(o.ResponseBody().empty());
+  EXPECT_TRUE(o.GetAllResponseHeaders().empty());
+}
+
+TEST(ExchangeTest, SequentialExchangesOfAThreadReuseOneConnection) {
+  TestServer server([](const ReceivedRequest&, TestServer&) { return Response(200, "ok"); });
+  for (int i = 0; i < 20; ++i) {
+    ComObject o = NewObject();  // a new object each time, as HttpRequest makes them
+    ASSERT_TRUE(o.Open("GET", server.Url("/n" + std::to_string(i))));
+    ASSERT_TRUE(o.Send());
+    ASSERT_EQ(o.ResponseBody().str(), "ok");
+  }
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST(ExchangeTest, BodiesGoOutByteForByteWithTheVerbAndNoHeadersOfTheObjectsOwn) {
+  TestServer server = EchoServer();
+  const std::string binary("a\0b\r\n\xff\x80=&", 9);
+  struct Case {
+    const char* verb;
+    std::string body;
+  } cases[] = {{"POST", binary}, {"PUT", "put body"}, {"DELETE", ""}, {"POST", ""},
+               {"GET", "odd but allowed"}, {"OPTIONS", "x"}};
+  for (const Case& c : cases) {
+    ComObject o = NewObject();
+    ASSERT_TRUE(o.Open(c.verb, server.Url("/echo")));
+    ASSERT_TRUE(o.Send(rt::Bytes(c.body)));
+    EXPECT_EQ(o.ResponseBody().str(), c.body) << c.verb;
+    ReceivedRequest r = server.Requests().back();
+    EXPECT_EQ(r.method, c.verb);
+    EXPECT_EQ(r.HeaderCount("Expect"), 0) << c.verb;
+    EXPECT_EQ(r.HeaderCount("Content-Type"), 0) << c.verb;
+  }
+  // A text body goes out as its bytes; a caller's Content-Type is kept.
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.Open("POST", server.Url("/echo")));
+  ASSERT_TRUE(o.SetRequestHeader("Content-Type", "text/plain"));
+  ASSERT_TRUE(o.Send(rt::GbkText("k=\xd6\xd0")));
+  EXPECT_EQ(o.ResponseBody().str(), "k=\xd6\xd0");
+  EXPECT_EQ(server.Requests().back().Header("Content-Type"), "text/plain");
+
+  // HEAD reads no body; GET without a body sends no length.
+  ASSERT_TRUE(o.Open("HEAD", server.Url("/echo")));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(server.Requests().back().method, "HEAD");
+  ASSERT_TRUE(o.Open("GET", server.Url("/echo")));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(server.Requests().back().HeaderCount("Content-Length"), 0);
+}
+
+TEST(ExchangeTest, HeadersAreSentOnceWithTheLastValueAndNonAsciiUrlsAreEncoded) {
+  TestServer server = EchoServer();
+  ComObject o = NewObject();
+  // "中" in GBK, then a space.
+  ASSERT_TRUE(o.Open("GET", server.Url("/\xd6\xd0 x?q=1")));
+  ASSERT_TRUE(o.SetRequestHeader("X-Twice", "first"));
+  ASSERT_TRUE(o.SetRequestHeader("x-twice", "second"));
+  ASSERT_TRUE(o.SetRequestHeader("X-Empty", ""));
+  ASSERT_TRUE(o.Send());
+  ReceivedRequest r = server.Requests().back();
+  EXPECT_EQ(r.target, "/%E4%B8%AD%20x?q=1");
+  EXPECT_EQ(r.HeaderCount("X-Twice"), 1);
+  EXPECT_EQ(r.Header("X-Twice"), "second");
+  EXPECT_EQ(r.HeaderCount("X-Empty"), 1);
+  // Open starts a new request: the headers of the last one are gone.
+  ASSERT_TRUE(o.Open("GET", server.Url()));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(server.Requests().back().HeaderCount("X-Twice"), 0);
+}
+
+// Redirect targets on a second server, reached under another host name.
+struct RedirectPair {
+  TestServer target = EchoServer();
+  TestServer origin{[this](const ReceivedRequest& r, TestServer&) {
+    if (r.target.rfind("/chain/", 0) == 0) {
+      int left = std::atoi(r.target.c_str() + 7);
+      if (left > 0) return Response(302, "", "Location: /chain/" + std::to_string(left - 1) + "\r\n");
+      return Response(200, "end of chain");
+    }
+    int code = std::atoi(r.target.c_str() + 1);
+    return Response(code, "redirect body",
+                    "Location: http://localhost:" + std::to_string(target.port()) + "/there\r\n");
+  }};
+};
+
+TEST(ExchangeTest, RedirectsFollowLibcurlsMethodRulesAndCanBeSwitchedOff) {
+  RedirectPair p;
+  struct Case {
+    const char* path;
+    const char* expectMethod;
+    const char* expectBody;
+  } cases[] = {{"/302", "GET", ""}, {"/303", "GET", ""}, {"/301", "GET", ""},
+               {"/307", "POST", "data"}, {"/308", "POST", "data"}};
+  for (const Case& c : cases) {
+    ComObject o = NewObject();
+    ASSERT_TRUE(o.Open("POST", p.origin.Url(c.path)));
+    ASSERT_TRUE(o.SetRequestHeader("Authorization", "Basic c2VjcmV0"));
+    ASSERT_TRUE(o.Send(rt::GbkText("data")));
+    EXPECT_EQ(o.Status(), 200) << c.path;
+    ReceivedRequest r = p.target.Requests().back();
+    EXPECT_EQ(r.method, c.expectMethod) << c.path;
+    EXPECT_EQ(r.body, c.expectBody) << c.path;
+    EXPECT_EQ(r.HeaderCount("Authorization"), 0) << "credentials went to another host, " << c.path;
+  }
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.Open("GET", p.origin.Url("/302")));
+  ASSERT_TRUE(o.SetOption(winhttp::kOptionEnableRedirects, 0));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(o.Status(), 302);
+  EXPECT_EQ(o.ResponseBody().str(), "redirect body");
+
+  // Ten redirects are followed; the eleventh fails the exchange. The option stays off
+  // across Open until switched on again.
+  ASSERT_TRUE(o.SetOption(winhttp::kOptionEnableRedirects, 1));
+  ASSERT_TRUE(o.Open("GET", p.origin.Url("/chain/10")));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(o.ResponseBody().str(), "end of chain");
+  ASSERT_TRUE(o.Open("GET", p.origin.Url("/chain/11")));
+  EXPECT_FALSE(o.Send());
+  EXPECT_EQ(o.Status(), 0);
+}
+
+// A proxy of the test's own that demands Basic credentials and reports what it got.
+TestServer DemandingProxy(const char* authHeader, const char* challengeHeader, int demand) {
+  return TestServer([=](const ReceivedRequest& r, TestServer&) {
+    std::string got = r.Header(authHeader);
+    if (got.empty()) {
+      return Response(demand, "who are you", std::string(challengeHeader) + ": Basic realm=\"t\"\r\n");
+    }
+    return Response(200, got + " for " + r.target);
+  });
+}
+
+ComObject ThroughProxy(const TestServer& proxy, const char* url) {
+  ComObject o = NewObject();
+  EXPECT_TRUE(o.SetProxy(winhttp::kProxySettingProxy, "127.0.0.1:" + std::to_string(proxy.port())));
+  EXPECT_TRUE(o.Open("GET", url));
+  return o;
+}
+
+TEST(ExchangeTest, ProxyAndServerCredentialsArriveAsWrittenPercentSignsIncluded) {
+  TestServer proxy = DemandingProxy("Proxy-Authorization", "Proxy-Authenticate", 407);
+  ComObject o = ThroughProxy(proxy, "http://far.away.example/page");
+  ASSERT_TRUE(o.SetCredentials("us%er", "pa%25ss%", winhttp::kCredentialsForProxy));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(o.Status(), 200);
+  EXPECT_EQ(o.ResponseBody().str(), "Basic dXMlZXI6cGElMjVzcyU= for http://far.away.example/page");
+
+  TestServer server = DemandingProxy("Authorization", "WWW-Authenticate", 401);
+  ComObject s = NewObject();
+  ASSERT_TRUE(s.Open("GET", server.Url("/private")));
+  ASSERT_TRUE(s.SetCredentials("u%41", "p%41", winhttp::kCredentialsForServer));
+  ASSERT_TRUE(s.Send());
+  EXPECT_EQ(s.ResponseBody().str(), "Basic dSU0MTpwJTQx for /private");
+}
+
+TEST(ExchangeTest, AProxyAuthorizationHeaderGoesToTheProxyOnceAndNeverWithoutOne) {
+  TestServer proxy = DemandingProxy("Proxy-Authorization", "Proxy-Authenticate", 407);
+  ComObject o = ThroughProxy(proxy, "http://far.away.example/");
+  ASSERT_TRUE(o.SetCredentials("u", "p", winhttp::kCredentialsForProxy));
+  ASSERT_TRUE(o.SetRequestHeader("Proxy-Authorization", "Basic dTpw"));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(proxy.Requests().back().HeaderCount("Proxy-Authorization"), 1);
+
+  TestServer direct = EchoServer();
+  ASSERT_TRUE(o.SetProxy(winhttp::kProxySettingDirect, ""));
+  ASSERT_TRUE(o.Open("GET", direct.Url()));
+  ASSERT_TRUE(o.SetRequestHeader("Proxy-Authorization", "Basic dTpw"));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(direct.Requests().back().HeaderCount("Proxy-Authorization"), 0);
+}
+
+TEST(ExchangeTest, ProxyEnvironmentVariablesAreNotRead) {
+  TestServer server = EchoServer();
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
+    setenv(name, "http://127.0.0.1:1", 1);
+  }
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.Open("GET", server.Url()));
+  bool sent = o.Send();
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(o.Status(), 200);
+}
+
+// Each phase has its own bound. The servers below hold back for much longer than the bound
+// and note when they gave in; the exchange must have ended before that.
+struct Stall {
+  std::atomic<bool> gaveIn{false};
+  bool Hold(TestServer& s) {
+    bool stillRunning = s.WaitOrStop(std::chrono::seconds(8));
+    gaveIn = true;
+    return stillRunning;
+  }
+};
+
+TEST(ExchangeTest, AStalledPhaseEndsTheExchangeAfterItsBound) {
+  Stall stall;
+  // Receiving: the request is read, the answer never comes.
+  TestServer silent([&](const ReceivedRequest&, TestServer& s) {
+    stall.Hold(s);
+    return Response(200, "too late");
+  });
+  struct Case {
+    const char* what;
+    std::string url;
+  } cases[] = {{"no answer", silent.Url()},
+               // TLS: the server never speaks TLS, so the handshake stalls.
+               {"TLS handshake", "https://127.0.0.1:" + std::to_string(silent.port()) + "/"}};
+  for (const Case& c : cases) {
+    ComObject o = NewObject();
+    ASSERT_TRUE(o.SetTimeouts(1000, 1000, 1000, 1000));
+    ASSERT_TRUE(o.Open("GET", c.url));
+    EXPECT_FALSE(o.Send()) << c.what;
+    EXPECT_FALSE(stall.gaveIn) << c.what << ": the exchange waited for the server";
+    EXPECT_EQ(o.Status(), 0) << c.what;
+  }
+}
+
+TEST(ExchangeTest, ABodyTheServerStopsReadingEndsAfterTheSendBound) {
+  // A socket that listens but is never accepted: the kernel completes the handshake, then
+  // the body fills the buffers and stops moving.
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 4), 0);
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.SetTimeouts(1000, 1000, 1000, 1000));
+  ASSERT_TRUE(o.Open("POST", "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/"));
+  // Far more than the socket buffers of both ends hold.
+  EXPECT_FALSE(o.Send(rt::Bytes(std::string(64u << 20, 'x'))));
+  EXPECT_EQ(o.Status(), 0);
+  close(fd);
+}
+
+TEST(ExchangeTest, AResponseThatStopsHalfwayFailsAndGivesNothing) {
+  TestServer server([](const ReceivedRequest&, TestServer&) {
+    return std::string("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+  });
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.SetTimeouts(1000, 1000, 1000, 1000));
+  ASSERT_TRUE(o.Open("GET", server.Url()));
+  // The server keeps the connection open after the 10 bytes and waits for another request.
+  EXPECT_FALSE(o.Send());
+  EXPECT_EQ(o.Status(), 0);
+  EXPECT_TRUE(o.ResponseBody().empty());
+}
+
+}  // namespace
