@@ -84,8 +84,8 @@ std::string HoverOverlay() {
     for (int sy : {-1, 1}) {
       auto at = [&](double dx, double dy) { return Point{kMid + sx * dx, kMid + sy * dy}; };
       // Head: a right-angled triangle whose corner points outwards, diagonally.
-      arrows.push_back(ConvexPolygon({at(16, 16), at(6, 16), at(16, 6)}));
-      arrows.push_back(Stroke({at(5, 5), at(12, 12)}, 1.6));
+      arrows.push_back(ConvexPolygon({at(18, 18), at(7, 18), at(18, 7)}));
+      arrows.push_back(Stroke({at(5, 5), at(14, 14)}, 1.8));
     }
   c.Fill(Union(std::move(arrows)), kWhite, 20, 20, 70, 70);
   return EncodePng(c.Rgba(), kSize, kSize, true);
@@ -106,7 +106,7 @@ std::string BackButton(const Font& font, std::uint32_t rgb) {
   Canvas c(kSize, kSize);
   c.Fill(Disc({kSize / 2.0, kSize / 2.0}, kSize / 2.0), Rgb(rgb), 0, 0, kSize, kSize);
   // One pixel left of centre: the chevron's weight sits at its point.
-  DrawTextCentred(c, font.Layout("<", 22, 1.0), 0, 0, kSize - 2, kSize, kWhite);
+  DrawTextCentred(c, font.Layout("<", 24, 1.2), 0, 0, kSize - 2, kSize, kWhite);
   return EncodePng(c.Rgba(), kSize, kSize, true);
 }
 
