@@ -297,19 +297,20 @@ class CurlRequest final : public Request {
     return true;
   }
 
+  // Open starts a new request, so the previous one is gone even when this one can't be
+  // made: the headers, credentials and body meant for it never reach an older URL.
   bool Open(const rt::GbkText& verb, const rt::GbkText& url, bool async) override {
-    if (async || !IsToken(verb.view())) return false;
     std::string prepared;
-    if (!PrepareUrl(url.view(), prepared)) return false;
+    bool usable = !async && IsToken(verb.view()) && PrepareUrl(url.view(), prepared);
     std::lock_guard lock(mutex_);
-    verb_ = verb.str();
+    verb_ = usable ? verb.str() : std::string();
     url_ = std::move(prepared);
     headers_.clear();
     serverUser_.reset();
     proxyUser_.reset();
     ClearResponse();
-    opened_ = true;
-    return true;
+    opened_ = usable;
+    return usable;
   }
 
   bool SetOption(int index, int value) override {
