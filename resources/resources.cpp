@@ -3,10 +3,10 @@
 #include <cstddef>
 
 // The arrays made from resources/data/ by the build, one per file.
-#define RESOURCES_EMBEDDED(symbol)              \
-  namespace resources::embedded {               \
-  extern const unsigned char symbol[];          \
-  extern const std::size_t symbol##_size;       \
+#define RESOURCES_EMBEDDED(symbol)        \
+  namespace resources::embedded {         \
+  extern const unsigned char symbol[];    \
+  extern const std::size_t symbol##_size; \
   }
 
 RESOURCES_EMBEDDED(background_png)
@@ -25,10 +25,10 @@ namespace resources {
 
 // Each value is made once and deliberately never destroyed: worker threads may still read
 // it while the process ends.
-#define RESOURCES_ACCESSOR(name, symbol)                                              \
-  const rt::Bytes& name() {                                                           \
+#define RESOURCES_ACCESSOR(name, symbol)                                                       \
+  const rt::Bytes& name() {                                                                    \
     static const rt::Bytes& bytes = *new rt::Bytes(embedded::symbol, embedded::symbol##_size); \
-    return bytes;                                                                     \
+    return bytes;                                                                              \
   }
 
 RESOURCES_ACCESSOR(WindowBackground, background_png)

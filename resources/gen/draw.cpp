@@ -210,10 +210,9 @@ void DrawText(Canvas& canvas, const TextRun& run, int x, int y, Color c) {
         canvas.Blend(ox + g.left + i, oy + g.top + j, c, g.coverage[j * g.width + i] / 255.0);
 }
 
-void DrawTextCentred(Canvas& canvas, const TextRun& run, int x0, int y0, int x1, int y1,
-                     Color c) {
-  DrawText(canvas, run, x0 + (x1 - x0 - run.InkWidth()) / 2,
-           y0 + (y1 - y0 - run.InkHeight()) / 2, c);
+void DrawTextCentred(Canvas& canvas, const TextRun& run, int x0, int y0, int x1, int y1, Color c) {
+  DrawText(canvas, run, x0 + (x1 - x0 - run.InkWidth()) / 2, y0 + (y1 - y0 - run.InkHeight()) / 2,
+           c);
 }
 
 namespace {
@@ -224,8 +223,7 @@ void AppendPng(png_structp png, png_bytep data, png_size_t n) {
 
 }  // namespace
 
-std::string EncodePng(const std::vector<std::uint8_t>& pixels, int width, int height,
-                      bool alpha) {
+std::string EncodePng(const std::vector<std::uint8_t>& pixels, int width, int height, bool alpha) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -96,11 +96,9 @@ class Font {
 // Paints a run with its ink's top-left corner at (x, y).
 void DrawText(Canvas& canvas, const TextRun& run, int x, int y, Color c);
 // Paints a run with its ink centred in the box [x0, x1) x [y0, y1), whole pixels.
-void DrawTextCentred(Canvas& canvas, const TextRun& run, int x0, int y0, int x1, int y1,
-                     Color c);
+void DrawTextCentred(Canvas& canvas, const TextRun& run, int x0, int y0, int x1, int y1, Color c);
 
 // PNG bytes of 8-bit pixels, RGBA (alpha true) or RGB; fixed compression, no time stamp.
-std::string EncodePng(const std::vector<std::uint8_t>& pixels, int width, int height,
-                      bool alpha);
+std::string EncodePng(const std::vector<std::uint8_t>& pixels, int width, int height, bool alpha);
 
 }  // namespace gen

@@ -154,8 +154,8 @@ std::string DoneSound() {
       if (u < 0) continue;
       const double attack = u < 0.004 ? 0.5 - 0.5 * std::cos(kPi * u / 0.004) : 1.0;
       for (const Partial& p : partials)
-        wave[n] += attack * p.gain * std::exp(-u / p.decay) *
-                   std::sin(2 * kPi * note.freq * p.ratio * u);
+        wave[n] +=
+            attack * p.gain * std::exp(-u / p.decay) * std::sin(2 * kPi * note.freq * p.ratio * u);
     }
     // The last 0.15 s taper to zero along a half cosine.
     const double left = double(kSamples - 1 - n) / kRate;
@@ -203,14 +203,11 @@ int Run(int argc, char** argv) {
                              font.FamilyName());
 
   const std::string background = Background(font);
-  const std::vector<std::string> download = {
-      CaptionButton(font, 90, 30, 0xBE7E57, "立即下载"),
-      CaptionButton(font, 90, 30, 0xD2936E, "立即下载")};
-  const std::vector<std::string> downloadAll = {
-      CaptionButton(font, 90, 26, 0xBB7E59, "全部下载"),
-      CaptionButton(font, 90, 26, 0xD1916A, "全部下载")};
-  const std::vector<std::string> back = {BackButton(font, 0xCD7032),
-                                         BackButton(font, 0xD87B3D)};
+  const std::vector<std::string> download = {CaptionButton(font, 90, 30, 0xBE7E57, "立即下载"),
+                                             CaptionButton(font, 90, 30, 0xD2936E, "立即下载")};
+  const std::vector<std::string> downloadAll = {CaptionButton(font, 90, 26, 0xBB7E59, "全部下载"),
+                                                CaptionButton(font, 90, 26, 0xD1916A, "全部下载")};
+  const std::vector<std::string> back = {BackButton(font, 0xCD7032), BackButton(font, 0xD87B3D)};
 
   fs::create_directories(data);
   WriteFile(data / "background.png", background);
@@ -227,11 +224,12 @@ int Run(int argc, char** argv) {
   if (argc > 3) {
     const fs::path preview = argv[3];
     fs::create_directories(preview);
-    const std::vector<Picture> pictures = {
-        {"download_button_1.png", download[0]},   {"download_button_2.png", download[1]},
-        {"download_all_button_1.png", downloadAll[0]},
-        {"download_all_button_2.png", downloadAll[1]},
-        {"back_button_1.png", back[0]},           {"back_button_2.png", back[1]}};
+    const std::vector<Picture> pictures = {{"download_button_1.png", download[0]},
+                                           {"download_button_2.png", download[1]},
+                                           {"download_all_button_1.png", downloadAll[0]},
+                                           {"download_all_button_2.png", downloadAll[1]},
+                                           {"back_button_1.png", back[0]},
+                                           {"back_button_2.png", back[1]}};
     for (const auto& p : pictures) WriteFile(preview / p.name, p.png);
   }
   return 0;

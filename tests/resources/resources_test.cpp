@@ -35,7 +35,9 @@ struct Rgba {
   }
 };
 
-Rgba Opaque(std::uint32_t rgb) { return {int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF), 255}; }
+Rgba Opaque(std::uint32_t rgb) {
+  return {int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF), 255};
+}
 
 // A PNG as stored (from its header) and as decoded by libpng to straight RGBA.
 struct Png {
@@ -193,8 +195,7 @@ TEST(Pictures, HoverOverlayShadesWithWhiteExpandSign) {
   for (auto [x, y] : {std::pair{31, 31}, {58, 31}, {31, 58}, {58, 58}})
     EXPECT_EQ(png->At(x, y), white) << x << "," << y;
   // Every pixel lies between the shade and white.
-  EXPECT_EQ(png->Count(0, 0, 90, 90,
-                       [](Rgba c) { return c.a < 71 || c.r != c.g || c.g != c.b; }),
+  EXPECT_EQ(png->Count(0, 0, 90, 90, [](Rgba c) { return c.a < 71 || c.r != c.g || c.g != c.b; }),
             0);
 }
 
@@ -208,12 +209,27 @@ TEST(Skins, NamesPicturesAndColours) {
     std::pair<int, int> faceProbe;     // a pixel of plain face colour
   };
   const Case cases[] = {
-      {"DownloadButtonSkin", resources::DownloadButtonSkin(), "默认皮肤按钮", 90, 30,
-       {0xBE7E57, 0xD2936E}, {4, 15}},
-      {"DownloadAllButtonSkin", resources::DownloadAllButtonSkin(), "默认皮肤按钮", 90, 26,
-       {0xBB7E59, 0xD1916A}, {4, 13}},
-      {"BackButtonSkin", resources::BackButtonSkin(), "默认皮肤按钮", 30, 30,
-       {0xCD7032, 0xD87B3D}, {4, 15}},
+      {"DownloadButtonSkin",
+       resources::DownloadButtonSkin(),
+       "默认皮肤按钮",
+       90,
+       30,
+       {0xBE7E57, 0xD2936E},
+       {4, 15}},
+      {"DownloadAllButtonSkin",
+       resources::DownloadAllButtonSkin(),
+       "默认皮肤按钮",
+       90,
+       26,
+       {0xBB7E59, 0xD1916A},
+       {4, 13}},
+      {"BackButtonSkin",
+       resources::BackButtonSkin(),
+       "默认皮肤按钮",
+       30,
+       30,
+       {0xCD7032, 0xD87B3D},
+       {4, 15}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,7 +252,9 @@ TEST(Skins, NamesPicturesAndColours) {
       // A white caption or chevron in the middle.
       const int w = c.width, h = c.height;
       EXPECT_GT(png->Count(w / 4, h / 4, w - w / 4, h - h / 4,
-                           [](Rgba p) { return p == Rgba{255, 255, 255, 255}; }),
+                           [](Rgba p) {
+                             return p == Rgba{255, 255, 255, 255};
+                           }),
                 8);
     }
   }
