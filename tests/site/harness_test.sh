@@ -73,6 +73,13 @@ grep -q '^https www.qywy.example /web201605/js/herolist.json 200$' <<<"$log" || 
 grep -q '^http img.qywy.example /images/qywy/img201606/heroimg/.* 200$' <<<"$log" || no "icon not logged"
 "$SITE_TOOLS/wait-request" --timeout 5 /web201605/js/herolist.json || no "wait-request missed a request"
 "$SITE_TOOLS/wait-request" --timeout 0.1 /never 2>/dev/null && no "wait-request found what never came"
+SITE_ACCESS_LOG=/dev/null "$SITE_TOOLS/wait-request" --timeout 0.1 /x 2>/dev/null &&
+  no "wait-request found a request in an empty log"
+sleep 0.01 &
+gone=$!
+wait $gone
+SITE_ACCESS_LOG=/dev/null timeout 5 "$SITE_TOOLS/wait-request" --timeout 30 --while $gone /x 2>/dev/null
+[[ $? == 1 ]] || no "wait-request --while kept waiting for an ended process"
 
 grep -q "$SITE_OFFICIAL_HOST" /etc/hosts || no "/etc/hosts inside lacks the site"
 cmp -s /etc/ssl/certs/ca-certificates.crt "$SITE_CA_BUNDLE" || no "CA bundle inside is not the run's"
