@@ -15,6 +15,6 @@ inline constexpr std::size_t kMaxGrownArrayLength = std::size_t{1} << 20;
 
 // Objects with more members than this keep a hash index of their names, so reading an object
 // with many members (or many repeated names) stays linear.
-inline constexpr std::size_t kObjectIndexThreshold = 12;
+inline constexpr std::size_t kObjectIndexThreshold = 32;
 
 }  // namespace json

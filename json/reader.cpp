@@ -70,9 +70,8 @@ class Reader {
           continue;
         }
       } else if (c == '"') {
-        std::u16string text;
-        if (!String(text)) return false;
-        *slot = Value::Text(std::move(text));
+        if (!String(scratch_)) return false;
+        *slot = Value::Text(std::u16string(scratch_));  // one allocation of the exact size
       } else if (c == '-' || IsDigit(c)) {
         double d;
         if (!Number(d)) return false;
@@ -230,16 +229,26 @@ class Reader {
     } else {
       while (p_ < s_.size() && IsDigit(At(p_))) ++p_;
     }
+    bool integer = true;
     if (p_ < s_.size() && At(p_) == '.') {
+      integer = false;
       ++p_;
       if (p_ == s_.size() || !IsDigit(At(p_))) return Fail("bad number");
       while (p_ < s_.size() && IsDigit(At(p_))) ++p_;
     }
     if (p_ < s_.size() && (At(p_) | 0x20) == 'e') {
+      integer = false;
       ++p_;
       if (p_ < s_.size() && (At(p_) == '+' || At(p_) == '-')) ++p_;
       if (p_ == s_.size() || !IsDigit(At(p_))) return Fail("bad number");
       while (p_ < s_.size() && IsDigit(At(p_))) ++p_;
+    }
+    const bool negative = At(start) == '-';
+    if (integer && p_ - start - negative <= 15) {  // at most 15 digits: exact in a double
+      std::int64_t v = 0;
+      for (std::size_t k = start + negative; k < p_; ++k) v = v * 10 + (At(k) - '0');
+      out = negative ? -static_cast<double>(v) : static_cast<double>(v);
+      return true;
     }
     if constexpr (sizeof(Unit) == 1) {
       out = ConvertNumber(s_.data() + start, s_.data() + p_);
@@ -254,7 +263,8 @@ class Reader {
   std::basic_string_view<Unit> s_;
   std::size_t p_ = 0;
   std::string_view error_;
-  std::u16string key_;
+  std::u16string key_;      // a member name being read
+  std::u16string scratch_;  // a text being read; keeps its capacity from text to text
 };
 
 // Line and column (from 1) of position pos; a GBK character of two bytes counts once.

@@ -77,6 +77,7 @@ Value* Object::Find(std::u16string_view name) {
 Value& Object::Slot(std::u16string_view name) {
   if (const std::ptrdiff_t i = IndexOf(name); i >= 0)
     return members_[static_cast<std::size_t>(i)].value;
+  if (members_.empty()) members_.reserve(8);
   members_.push_back(Member{std::u16string(name), Value()});
   if (index_.empty() ? members_.size() > kObjectIndexThreshold
                      : members_.size() * 2 > index_.size())

@@ -26,81 +26,110 @@ inline bool HighEscape(char16_t u) {
          (u >= 0x2060 && u <= 0x206F) || u == 0xFEFF || u >= 0xFFF0;
 }
 
-// Output sinks: GBK bytes or UTF-16 units. Both take ASCII and text units.
-struct GbkSink {
-  std::string& out;
-  const gbk::Tables& tables = gbk::Get();
-  void Ascii(char c) { out += c; }
-  void Ascii(std::string_view s) { out.append(s); }
-  // Appends s[i] (not ASCII, not escaped) and advances past it.
-  void Unit(std::u16string_view s, std::size_t& i) {
-    const char16_t u = s[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
-      out += '?';  // a surrogate pair: a character GBK lacks
-      i += 2;
-      return;
-    }
-    gbk::AppendUnit(tables, out, u);
-    ++i;
+// Output sinks: GBK bytes or UTF-16 units, written through space reserved ahead so the inner
+// loops carry no capacity checks. Reserve(n) gives room for n units; Commit ends the write.
+template <class Char>
+class Sink {
+ public:
+  explicit Sink(std::basic_string<Char>& out) : out_(out), n_(out.size()) {}
+  ~Sink() { out_.resize(n_); }
+  Char* Reserve(std::size_t n) {
+    if (out_.size() - n_ < n) out_.resize(std::max(out_.size() * 2, n_ + n + 256));
+    return out_.data() + n_;
   }
+  void Commit(Char* end) { n_ = static_cast<std::size_t>(end - out_.data()); }
+  void Ascii(std::string_view s) {
+    Char* o = Reserve(s.size());
+    for (char c : s) *o++ = static_cast<Char>(c);
+    Commit(o);
+  }
+  void Ascii(char c) { Ascii(std::string_view(&c, 1)); }
+
+ private:
+  std::basic_string<Char>& out_;
+  std::size_t n_;
 };
 
-struct Utf16Sink {
-  std::u16string& out;
-  void Ascii(char c) { out += static_cast<char16_t>(c); }
-  void Ascii(std::string_view s) { out.append(s.begin(), s.end()); }
-  void Unit(std::u16string_view s, std::size_t& i) { out += s[i++]; }
-};
+// Writes s[i] (not ASCII, not escaped) at o and advances i: GBK bytes ("?" for what GBK
+// lacks, one "?" for a surrogate pair), or the unit itself.
+inline char* PutUnit(const gbk::Tables& t, char* o, std::u16string_view s, std::size_t& i) {
+  const char16_t u = s[i++];
+  if (u >= 0xD800 && u <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
+    ++i;
+    *o++ = '?';
+    return o;
+  }
+  const std::uint16_t g = t.reverse[u];
+  if (g == 0) {
+    *o++ = '?';
+  } else if (g > 0xFF) {
+    *o++ = static_cast<char>(g >> 8);
+    *o++ = static_cast<char>(g & 0xFF);
+  } else {
+    *o++ = static_cast<char>(g);
+  }
+  return o;
+}
+inline char16_t* PutUnit(const gbk::Tables&, char16_t* o, std::u16string_view s,
+                         std::size_t& i) {
+  *o++ = s[i++];
+  return o;
+}
 
-template <class Sink>
-void QuotedText(Sink& sink, std::u16string_view s) {
+template <class Char>
+void QuotedText(Sink<Char>& sink, const gbk::Tables& tables, std::u16string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
-  sink.Ascii('"');
+  Char* o = sink.Reserve(s.size() * 6 + 2);  // no unit takes more than six
+  *o++ = '"';
   for (std::size_t i = 0; i < s.size();) {
     const char16_t u = s[i];
     if (u < 0x80 && !kLowEscapes[u]) {
-      sink.Ascii(static_cast<char>(u));
+      *o++ = static_cast<Char>(u);
       ++i;
       continue;
     }
     if (u == gbk::kPlaceholder) {
-      sink.Ascii('\\');
+      *o++ = '\\';
       ++i;
       continue;
     }
     if (!(u < 0x100 ? kLowEscapes[u] : HighEscape(u))) {
-      sink.Unit(s, i);
+      o = PutUnit(tables, o, s, i);
       continue;
     }
     ++i;
+    *o++ = '\\';
     switch (u) {
-      case u'"': sink.Ascii("\\\""); break;
-      case u'\\': sink.Ascii("\\\\"); break;
-      case u'\b': sink.Ascii("\\b"); break;
-      case u'\t': sink.Ascii("\\t"); break;
-      case u'\n': sink.Ascii("\\n"); break;
-      case u'\f': sink.Ascii("\\f"); break;
-      case u'\r': sink.Ascii("\\r"); break;
-      default: {
-        const char e[6] = {'\\', 'u', kHex[u >> 12], kHex[(u >> 8) & 15], kHex[(u >> 4) & 15],
-                           kHex[u & 15]};
-        sink.Ascii(std::string_view(e, 6));
-      }
+      case u'"': *o++ = '"'; break;
+      case u'\\': *o++ = '\\'; break;
+      case u'\b': *o++ = 'b'; break;
+      case u'\t': *o++ = 't'; break;
+      case u'\n': *o++ = 'n'; break;
+      case u'\f': *o++ = 'f'; break;
+      case u'\r': *o++ = 'r'; break;
+      default:
+        *o++ = 'u';
+        *o++ = kHex[u >> 12];
+        *o++ = kHex[(u >> 8) & 15];
+        *o++ = kHex[(u >> 4) & 15];
+        *o++ = kHex[u & 15];
     }
   }
-  sink.Ascii('"');
+  *o++ = '"';
+  sink.Commit(o);
 }
 
-template <class Sink>
-void Number(Sink& sink, double d) {
+template <class Char>
+void Number(Sink<Char>& sink, double d) {
   if (!std::isfinite(d)) return sink.Ascii("null");
   char buf[32];
   sink.Ascii(std::string_view(buf, FormatNumber(d, buf)));
 }
 
-template <class Sink>
-void Write(Sink& sink, const Value& root) {
+template <class Char>
+void Write(std::basic_string<Char>& out, const Value& root) {
+  Sink<Char> sink(out);
+  const gbk::Tables& tables = gbk::Get();
   struct Frame {
     const Value* container;
     std::size_t next;
@@ -114,7 +143,7 @@ void Write(Sink& sink, const Value& root) {
       case Kind::Null: sink.Ascii("null"); break;
       case Kind::Boolean: sink.Ascii(v.boolean() ? "true" : "false"); break;
       case Kind::Number: Number(sink, v.number()); break;
-      case Kind::Text: QuotedText(sink, v.text()); break;
+      case Kind::Text: QuotedText(sink, tables, v.text()); break;
       case Kind::Array:
         sink.Ascii('[');
         open.push_back({&v, 0, false});
@@ -149,7 +178,7 @@ void Write(Sink& sink, const Value& root) {
       if (f.any) sink.Ascii(',');
       f.any = true;
       const Member& m = members[f.next++];
-      QuotedText(sink, m.name);
+      QuotedText(sink, tables, m.name);
       sink.Ascii(':');
       value(m.value);
     }
@@ -160,15 +189,8 @@ void Write(Sink& sink, const Value& root) {
 
 bool InEscapeSet(char16_t u) { return u < 0x100 ? kLowEscapes[u] : HighEscape(u); }
 
-void WriteJson(const Value& v, std::string& gbkOut) {
-  GbkSink sink{gbkOut};
-  Write(sink, v);
-}
-
-void WriteJson(const Value& v, std::u16string& out) {
-  Utf16Sink sink{out};
-  Write(sink, v);
-}
+void WriteJson(const Value& v, std::string& gbkOut) { Write(gbkOut, v); }
+void WriteJson(const Value& v, std::u16string& out) { Write(out, v); }
 
 void AppendValueText(const Value& root, std::string& out) {
   auto scalar = [&](const Value& v) {
