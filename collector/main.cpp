@@ -1,8 +1,9 @@
-// The program's entry point.
-#include "platform/runtime/codepage.h"
+// The program's entry point: the runtime runs ProgramStart on this, the GUI thread, and ends
+// the program when it returns.
+#include "collector/program.h"
 
-int main() {
-  // Warm the code-page tables before any worker needs them.
-  (void)rt::cp::GbkToUtf16("\xD6\xD0");
-  return 0;
-}
+namespace {
+int Start() { return collector::ProgramStart(); }
+}  // namespace
+
+int main() { rt::RunProgram(Start); }
