@@ -122,6 +122,11 @@ TEST(RequestObjectTest, RefusesWhatItCannotDoOrWouldBeUnsafe) {
   EXPECT_TRUE(o.SetProxy(winhttp::kProxySettingDirect, ""));
   EXPECT_TRUE(o.ResponseBody().empty());
   EXPECT_TRUE(o.GetAllResponseHeaders().empty());
+
+  // A failed Open drops the request before it: nothing can be sent to the older URL.
+  EXPECT_FALSE(o.Open("GET", "ftp://host/x"));
+  EXPECT_FALSE(o.SetRequestHeader("A", "1"));
+  EXPECT_FALSE(o.Send());
 }
 
 }  // namespace
