@@ -88,7 +88,8 @@ class Value {
       case Kind::Array: array_ = o.array_; break;
       case Kind::Object: object_ = o.object_; break;
       case Kind::Boolean: boolean_ = o.boolean_; break;
-      default: number_ = o.number_; break;
+      case Kind::Number: number_ = o.number_; break;
+      default: break;  // null and nothing carry nothing
     }
     o.kind_ = Kind::Nothing;
   }

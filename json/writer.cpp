@@ -79,42 +79,52 @@ inline char16_t* PutUnit(const gbk::Tables&, char16_t* o, std::u16string_view s,
 template <class Char>
 void QuotedText(Sink<Char>& sink, const gbk::Tables& tables, std::u16string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
-  Char* o = sink.Reserve(s.size() * 6 + 2);  // no unit takes more than six
+  // Room is reserved a chunk at a time (no unit takes more than six), so a long text never
+  // asks for six times its length at once.
+  constexpr std::size_t kChunk = 4096;
+  Char* o = sink.Reserve(1);
   *o++ = '"';
+  sink.Commit(o);
   for (std::size_t i = 0; i < s.size();) {
-    const char16_t u = s[i];
-    if (u < 0x80 && !kLowEscapes[u]) {
-      *o++ = static_cast<Char>(u);
+    const std::size_t stop = std::min(s.size(), i + kChunk);
+    o = sink.Reserve((stop - i) * 6);
+    while (i < stop) {
+      const char16_t u = s[i];
+      if (u < 0x80 && !kLowEscapes[u]) {
+        *o++ = static_cast<Char>(u);
+        ++i;
+        continue;
+      }
+      if (u == gbk::kPlaceholder) {
+        *o++ = '\\';
+        ++i;
+        continue;
+      }
+      if (!(u < 0x100 ? kLowEscapes[u] : HighEscape(u))) {
+        o = PutUnit(tables, o, s, i);  // a pair across stop takes two units, gives one byte
+        continue;
+      }
       ++i;
-      continue;
-    }
-    if (u == gbk::kPlaceholder) {
       *o++ = '\\';
-      ++i;
-      continue;
+      switch (u) {
+        case u'"': *o++ = '"'; break;
+        case u'\\': *o++ = '\\'; break;
+        case u'\b': *o++ = 'b'; break;
+        case u'\t': *o++ = 't'; break;
+        case u'\n': *o++ = 'n'; break;
+        case u'\f': *o++ = 'f'; break;
+        case u'\r': *o++ = 'r'; break;
+        default:
+          *o++ = 'u';
+          *o++ = kHex[u >> 12];
+          *o++ = kHex[(u >> 8) & 15];
+          *o++ = kHex[(u >> 4) & 15];
+          *o++ = kHex[u & 15];
+      }
     }
-    if (!(u < 0x100 ? kLowEscapes[u] : HighEscape(u))) {
-      o = PutUnit(tables, o, s, i);
-      continue;
-    }
-    ++i;
-    *o++ = '\\';
-    switch (u) {
-      case u'"': *o++ = '"'; break;
-      case u'\\': *o++ = '\\'; break;
-      case u'\b': *o++ = 'b'; break;
-      case u'\t': *o++ = 't'; break;
-      case u'\n': *o++ = 'n'; break;
-      case u'\f': *o++ = 'f'; break;
-      case u'\r': *o++ = 'r'; break;
-      default:
-        *o++ = 'u';
-        *o++ = kHex[u >> 12];
-        *o++ = kHex[(u >> 8) & 15];
-        *o++ = kHex[(u >> 4) & 15];
-        *o++ = kHex[u & 15];
-    }
+    sink.Commit(o);
   }
+  o = sink.Reserve(1);
   *o++ = '"';
   sink.Commit(o);
 }

@@ -110,6 +110,23 @@ TEST(JsonWriter, EscapeSetBoundaries) {
   }
 }
 
+TEST(JsonWriter, LongTextsAcrossWriteChunks) {
+  // A surrogate pair on the writer's 4096-unit chunk edge, escapes on both sides of it.
+  const std::u16string text = std::u16string(4095, u'a') + u"\xd83d\xde00" +
+                              std::u16string(5000, u'\n') + u"\x4e2d\"";
+  const Value v = Value::Text(text);
+  std::u16string escapedTail;
+  for (int i = 0; i < 5000; ++i) escapedTail += u"\\n";
+  EXPECT_EQ(WriteUtf16(v), u"\"" + std::u16string(4095, u'a') + u"\xd83d\xde00" + escapedTail +
+                               u"\x4e2d\\\"\"");
+  std::string gbk;
+  json::WriteJson(v, gbk);
+  std::string tail;
+  for (int i = 0; i < 5000; ++i) tail += "\\n";
+  EXPECT_EQ(gbk, "\"" + std::string(4095, 'a') + "?" + tail + rt::cp::Utf16ToGbk(u"\x4e2d") +
+                     "\\\"\"");
+}
+
 TEST(JsonWriter, NumberForms) {
   struct Case {
     double number;
