@@ -1,6 +1,6 @@
 // GBK tables for the reader and the writer, which work on GBK bytes directly so that a
 // document's text is neither converted as a whole nor copied on the way in and out. The
-// tables are built once from the runtime's conversions and so map exactly as they do.
+// tables are the runtime's own, so the JSON document maps exactly as its conversions do.
 #pragma once
 
 #include <array>
@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/codepage.h"
+
 namespace json::gbk {
 
-struct Tables {
-  std::array<char16_t, 256> single{};        // one-byte forms; U+FFFD where a byte is none
-  std::array<char16_t, 126 * 256> pair{};    // [(lead - 0x81) * 256 + trail]; 0 = no character
-  std::array<std::uint16_t, 0x10000> reverse{};  // unit -> one or two GBK bytes; 0 = GBK lacks it
-};
+using Tables = rt::cp::GbkTables;
 
 const Tables& Get();
 

@@ -15,12 +15,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::uint16_t kUnmapped = 0;  // no GBK form (U+0000 itself is handled apart)
 
 // The GBK tables, built once from glibc's CP936 converter, which maps as the Windows code
-// page does (0x80 is the euro sign). Two-byte characters have a lead byte 0x81..0xFE.
-struct Tables {
-  std::array<char16_t, 256> single{};            // one-byte characters; 0 = not a character
-  std::array<char16_t, 126 * 256> pair{};        // [(lead - 0x81) * 256 + trail]; 0 = none
-  std::array<std::uint16_t, 0x10000> reverse{};  // UTF-16 unit -> GBK (1 or 2 bytes), 0 = none
-
+// page does (0x80 is the euro sign).
+struct Tables : GbkTables {
   Tables() {
     iconv_t cd = iconv_open("UTF-16LE", "CP936");
     auto decode = [&](const char* in, std::size_t n) -> char16_t {
@@ -35,11 +31,15 @@ struct Tables {
       return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
                                    (static_cast<unsigned char>(out[1]) << 8));
     };
+    single.fill(kReplacement);
+    single[0] = 0;
+    pair.fill(0);
+    reverse.fill(kUnmapped);
     if (cd != reinterpret_cast<iconv_t>(-1)) {
       for (int b = 1; b < 256; ++b) {
-        if (b >= 0x81 && b <= 0xFE) continue;
+        if (b >= 0x81 && b <= 0xFE) continue;  // lead bytes are no character alone
         const char c = static_cast<char>(b);
-        single[b] = decode(&c, 1);
+        if (char16_t u = decode(&c, 1)) single[b] = u;
       }
       for (int lead = 0x81; lead <= 0xFE; ++lead)
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
@@ -57,7 +57,7 @@ struct Tables {
         if (char16_t u = pair[(lead - 0x81) * 256 + trail]; u && reverse[u] == kUnmapped)
           reverse[u] = static_cast<std::uint16_t>(lead << 8 | trail);
     for (int b = 1; b < 256; ++b)
-      if (char16_t u = single[b]) reverse[u] = static_cast<std::uint16_t>(b);
+      if (char16_t u = single[b]; u != kReplacement) reverse[u] = static_cast<std::uint16_t>(b);
   }
 };
 
@@ -175,8 +175,7 @@ void GbkToUtf16Into(std::string_view gbk, Sink& o) {
         continue;
       }
     }
-    const char16_t u = b >= 0x81 && b <= 0xFE ? 0 : t->single[b];
-    o.put(u ? u : kReplacement);  // a lead byte without a valid trail byte, or no character
+    o.put(t->single[b]);  // U+FFFD for a lead byte without a valid trail byte
     ++i;
   }
 }
@@ -270,6 +269,8 @@ Out ConvertWithin(In in, std::size_t worstPerUnit, Fn&& into) {
 }
 
 }  // namespace
+
+const GbkTables& GbkTable() { return Gbk(); }
 
 std::u16string GbkToUtf16(std::string_view gbk) {
   return ConvertWithin<std::u16string>(gbk, 1, [](auto in, auto& o) { GbkToUtf16Into(in, o); });

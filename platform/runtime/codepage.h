@@ -4,6 +4,8 @@
 // thread; the GBK tables are built from glibc's CP936 converter on first use.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,14 @@ std::size_t GbkToUtf16Length(std::string_view gbk);
 std::size_t Utf16ToGbkLength(std::u16string_view utf16);
 std::size_t Utf8ToUtf16Length(std::string_view utf8);
 std::size_t Utf16ToUtf8Length(std::u16string_view utf16);
+
+// The tables behind the GBK conversions, for readers that work on GBK bytes directly.
+struct GbkTables {
+  std::array<char16_t, 256> single;           // one-byte forms; U+FFFD where a byte is none
+  std::array<char16_t, 126 * 256> pair;       // [(lead - 0x81) * 256 + trail]; 0: no character
+  std::array<std::uint16_t, 0x10000> reverse; // unit -> GBK (one or two bytes); 0: GBK lacks it
+};
+const GbkTables& GbkTable();
 
 // Length in bytes of the GBK character that starts at s[i]: 2 for a lead byte of 0x80 or
 // above with a byte after it, else 1. This is the runtime's rule for where characters start.
