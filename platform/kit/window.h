@@ -103,6 +103,8 @@ bool CreateWindow(const WindowSpec& spec);
 // Destroys the window; its units, controls and items go with it.
 bool DestroyWindow(std::string_view windowId);
 bool WindowExists(std::string_view windowId);
+// Destroys every window (the end of the program).
+void DestroyAllWindows();
 int WindowCount();
 
 // Binds a unit event to a handler (nullptr unbinds). False for an unknown unit.

@@ -1,0 +1,403 @@
+#include "platform/kit/image.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/kit/limits.h"
+
+namespace kit {
+
+std::atomic<int> Image::live_{0};
+
+namespace {
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+int BigEndian16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
+
+bool SizeAccepted(std::int64_t w, std::int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+}
+
+ImageInfo ProbePng(const unsigned char* p, std::size_t n) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (n < 8 || std::memcmp(p, kSignature, 8) != 0) return {};
+  std::size_t at = 8;
+  ImageInfo info;
+  bool first = true;
+  while (n - at >= 12) {
+    const std::uint32_t len = BigEndian32(p + at);
+    const unsigned char* type = p + at + 4;
+    if (len > 0x7FFFFFFFu || len > n - at - 12) return {};
+    if (first) {
+      if (std::memcmp(type, "IHDR", 4) != 0 || len != 13) return {};
+      info.width = static_cast<int>(std::min<std::uint32_t>(BigEndian32(p + at + 8), 0x7FFFFFFF));
+      info.height = static_cast<int>(std::min<std::uint32_t>(BigEndian32(p + at + 12), 0x7FFFFFFF));
+      first = false;
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) {
+      info.format = ImageFormat::Png;
+      return info;
+    }
+    at += 12 + len;
+  }
+  return {};  // no IEND: truncated
+}
+
+bool IsStartOfFrame(int m) {
+  return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+ImageInfo ProbeJpeg(const unsigned char* p, std::size_t n) {
+  if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return {};
+  std::size_t at = 2;
+  ImageInfo info;
+  bool haveFrame = false;
+  while (at < n) {
+    if (p[at] != 0xFF) return {};
+    while (at < n && p[at] == 0xFF) ++at;  // fill bytes
+    if (at >= n) return {};
+    const int marker = p[at++];
+    if (marker == 0xD9) {  // EOI
+      if (!haveFrame) return {};
+      info.format = ImageFormat::Jpeg;
+      return info;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0x00 || marker == 0xD8) return {};
+    if (n - at < 2) return {};
+    const std::size_t len = static_cast<std::size_t>(BigEndian16(p + at));
+    if (len < 2 || len > n - at) return {};
+    if (IsStartOfFrame(marker)) {
+      if (len < 7) return {};
+      info.height = BigEndian16(p + at + 3);
+      info.width = BigEndian16(p + at + 5);
+      haveFrame = true;
+    }
+    at += len;
+    if (marker == 0xDA) {  // SOS: entropy-coded data up to the next real marker
+      if (!haveFrame) return {};
+      for (;;) {
+        const void* ff = std::memchr(p + at, 0xFF, n - at);
+        if (!ff) return {};  // ends inside the scan: truncated
+        at = static_cast<std::size_t>(static_cast<const unsigned char*>(ff) - p);
+        if (at + 1 >= n) return {};
+        const int next = p[at + 1];
+        if (next == 0x00 || next == 0xFF || (next >= 0xD0 && next <= 0xD7)) {
+          at += (next == 0xFF) ? 1 : 2;
+          continue;
+        }
+        break;  // a marker: back to the marker walk
+      }
+    }
+  }
+  return {};
+}
+
+// Turbojpeg decompressor of the calling thread, made on first use.
+tjhandle Decompressor() {
+  struct Holder {
+    tjhandle h = tjInitDecompress();
+    ~Holder() {
+      if (h) tjDestroy(h);
+    }
+  };
+  thread_local Holder holder;
+  return holder.h;
+}
+
+// Contributions of source samples to each output sample, weights summing to 1 << kShift.
+constexpr int kShift = 12;
+struct Taps {
+  int stride = 0;
+  std::vector<int> start;
+  std::vector<int> count;
+  std::vector<std::int32_t> weight;  // stride per output sample
+};
+
+Taps MakeTaps(int src, int dst) {
+  Taps t;
+  const double scale = static_cast<double>(src) / dst;
+  std::vector<std::vector<double>> ws(static_cast<std::size_t>(dst));
+  t.start.resize(static_cast<std::size_t>(dst));
+  t.count.resize(static_cast<std::size_t>(dst));
+  for (int i = 0; i < dst; ++i) {
+    auto& w = ws[static_cast<std::size_t>(i)];
+    int first;
+    if (scale > 1.0) {  // shrinking: the share of each source sample inside the output's span
+      const double lo = i * scale, hi = (i + 1) * scale;
+      first = static_cast<int>(std::floor(lo));
+      const int last = std::min(src, static_cast<int>(std::ceil(hi)));
+      for (int j = first; j < last; ++j)
+        w.push_back((std::min(hi, j + 1.0) - std::max(lo, static_cast<double>(j))) / scale);
+    } else {  // growing: linear between the two nearest samples
+      const double c = (i + 0.5) * scale - 0.5;
+      const int j0 = static_cast<int>(std::floor(c));
+      const double f = c - j0;
+      first = std::clamp(j0, 0, src - 1);
+      const int j1 = std::clamp(j0 + 1, 0, src - 1);
+      if (j1 == first) {
+        w.push_back(1.0);
+      } else {
+        w.push_back(1.0 - f);
+        w.push_back(f);
+      }
+    }
+    t.start[static_cast<std::size_t>(i)] = first;
+    t.count[static_cast<std::size_t>(i)] = static_cast<int>(w.size());
+    t.stride = std::max(t.stride, static_cast<int>(w.size()));
+  }
+  t.weight.assign(static_cast<std::size_t>(dst) * static_cast<std::size_t>(t.stride), 0);
+  for (int i = 0; i < dst; ++i) {
+    const auto& w = ws[static_cast<std::size_t>(i)];
+    std::int32_t sum = 0, best = 0;
+    std::size_t bestAt = 0;
+    std::int32_t* out = &t.weight[static_cast<std::size_t>(i) * static_cast<std::size_t>(t.stride)];
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      out[k] = static_cast<std::int32_t>(std::lround(w[k] * (1 << kShift)));
+      sum += out[k];
+      if (out[k] > best) best = out[k], bestAt = k;
+    }
+    out[bestAt] += (1 << kShift) - sum;  // exact unit sum: flat areas stay exact
+  }
+  return t;
+}
+
+}  // namespace
+
+ImageInfo ProbeImage(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() > kMaxEncodedBytes) return {};
+  ImageInfo info = ProbePng(p, bytes.size());
+  if (info.format == ImageFormat::None) info = ProbeJpeg(p, bytes.size());
+  if (info.format != ImageFormat::None && !SizeAccepted(info.width, info.height)) return {};
+  return info;
+}
+
+std::optional<Pixmap> DecodePng(std::string_view bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  if (!SizeAccepted(image.width, image.height)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
+  Pixmap p;
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  p.pixels.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+  if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  png_image_free(&image);
+  p.UpdateOpaque();
+  return p;
+}
+
+std::optional<Pixmap> DecodeJpeg(std::string_view bytes, int boxW, int boxH) {
+  tjhandle tj = Decompressor();
+  if (!tj || bytes.empty()) return std::nullopt;
+  auto* src = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+  const auto size = static_cast<unsigned long>(bytes.size());
+  int w = 0, h = 0, subsamp = 0, colorspace = 0;
+  if (tjDecompressHeader3(tj, src, size, &w, &h, &subsamp, &colorspace) != 0) return std::nullopt;
+  if (!SizeAccepted(w, h)) return std::nullopt;
+  // The smallest scale that still covers the box; the area filter takes it the rest of the way.
+  int outW = w, outH = h;
+  if (boxW > 0 && boxH > 0) {
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; i < count; ++i) {
+      const int sw = TJSCALED(w, factors[i]), sh = TJSCALED(h, factors[i]);
+      if (sw >= boxW && sh >= boxH && static_cast<std::int64_t>(sw) * sh <
+                                          static_cast<std::int64_t>(outW) * outH) {
+        outW = sw;
+        outH = sh;
+      }
+    }
+  }
+  Pixmap p;
+  p.width = outW;
+  p.height = outH;
+  p.opaque = true;
+  p.pixels.resize(static_cast<std::size_t>(outW) * static_cast<std::size_t>(outH));
+  if (tjDecompress2(tj, src, size, reinterpret_cast<unsigned char*>(p.pixels.data()), outW, 0,
+                    outH, TJPF_BGRA, 0) != 0 &&
+      tjGetErrorCode(tj) != TJERR_WARNING) {
+    return std::nullopt;
+  }
+  return p;
+}
+
+Pixmap Resample(const Pixmap& src, int w, int h) {
+  Pixmap out;
+  if (w <= 0 || h <= 0 || src.width <= 0 || src.height <= 0) return out;
+  out.width = w;
+  out.height = h;
+  out.opaque = src.opaque;
+  out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  if (w == src.width && h == src.height) {
+    out.pixels = src.pixels;
+    return out;
+  }
+  const Taps across = MakeTaps(src.width, w);
+  const Taps down = MakeTaps(src.height, h);
+  // Across each source row into 16-bit premultiplied channels, then down the columns.
+  std::vector<std::uint16_t> mid(static_cast<std::size_t>(w) * static_cast<std::size_t>(src.height) * 4);
+  for (int y = 0; y < src.height; ++y) {
+    const std::uint32_t* row = src.pixels.data() + static_cast<std::ptrdiff_t>(y) * src.width;
+    std::uint16_t* m = mid.data() + static_cast<std::ptrdiff_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      const std::int32_t* wt = &across.weight[static_cast<std::size_t>(x) * static_cast<std::size_t>(across.stride)];
+      const std::uint32_t* s = row + across.start[static_cast<std::size_t>(x)];
+      std::uint32_t a = 0, r = 0, g = 0, b = 0;
+      for (int k = 0; k < across.count[static_cast<std::size_t>(x)]; ++k) {
+        const std::uint32_t p = s[k];
+        const std::uint32_t pa = p >> 24;
+        const std::uint32_t wk = static_cast<std::uint32_t>(wt[k]);
+        if (src.opaque) {
+          r += ((p >> 16) & 0xFF) * wk;
+          g += ((p >> 8) & 0xFF) * wk;
+          b += (p & 0xFF) * wk;
+        } else {
+          r += ((p >> 16) & 0xFF) * pa / 255 * wk;
+          g += ((p >> 8) & 0xFF) * pa / 255 * wk;
+          b += (p & 0xFF) * pa / 255 * wk;
+        }
+        a += pa * wk;
+      }
+      // 8.12 fixed point down to 8.8.
+      m[4 * x + 0] = static_cast<std::uint16_t>((a + 8) >> 4);
+      m[4 * x + 1] = static_cast<std::uint16_t>((r + 8) >> 4);
+      m[4 * x + 2] = static_cast<std::uint16_t>((g + 8) >> 4);
+      m[4 * x + 3] = static_cast<std::uint16_t>((b + 8) >> 4);
+    }
+  }
+  std::vector<std::uint32_t> acc(static_cast<std::size_t>(w) * 4);
+  for (int y = 0; y < h; ++y) {
+    std::fill(acc.begin(), acc.end(), 0u);
+    const std::int32_t* wt = &down.weight[static_cast<std::size_t>(y) * static_cast<std::size_t>(down.stride)];
+    for (int k = 0; k < down.count[static_cast<std::size_t>(y)]; ++k) {
+      const std::uint16_t* m =
+          mid.data() + static_cast<std::ptrdiff_t>(down.start[static_cast<std::size_t>(y)] + k) * w * 4;
+      const std::uint32_t wk = static_cast<std::uint32_t>(wt[k]);
+      for (int i = 0; i < w * 4; ++i) acc[static_cast<std::size_t>(i)] += m[i] * wk;
+    }
+    std::uint32_t* o = out.pixels.data() + static_cast<std::ptrdiff_t>(y) * w;
+    constexpr int kDown = kShift + 8;
+    constexpr std::uint32_t kHalf = 1u << (kDown - 1);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t a = std::min<std::uint32_t>(255, (acc[4 * x] + kHalf) >> kDown);
+      std::uint32_t r = std::min<std::uint32_t>(255, (acc[4 * x + 1] + kHalf) >> kDown);
+      std::uint32_t g = std::min<std::uint32_t>(255, (acc[4 * x + 2] + kHalf) >> kDown);
+      std::uint32_t b = std::min<std::uint32_t>(255, (acc[4 * x + 3] + kHalf) >> kDown);
+      if (!src.opaque) {
+        if (a == 0) {
+          r = g = b = 0;
+        } else {
+          r = std::min<std::uint32_t>(255, (r * 255 + a / 2) / a);
+          g = std::min<std::uint32_t>(255, (g * 255 + a / 2) / a);
+          b = std::min<std::uint32_t>(255, (b * 255 + a / 2) / a);
+        }
+      }
+      o[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  if (src.opaque) {
+    for (auto& p : out.pixels) p |= 0xFF000000u;
+  }
+  return out;
+}
+
+std::string EncodePng(const std::uint32_t* pixels, int width, int height) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr)) return {};
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+std::shared_ptr<Image> Image::FromBytes(std::string_view bytes, int width, int height) {
+  const ImageInfo info = ProbeImage(bytes);
+  if (info.format == ImageFormat::None) return nullptr;
+  const bool sized = width > 0 && height > 0;
+  if (sized && (width > kMaxScaledSide || height > kMaxScaledSide)) return nullptr;
+  std::shared_ptr<Image> img(new Image);
+  if (info.format == ImageFormat::Jpeg && !sized) {
+    // Decoded when its boxes are known.
+    img->width_ = info.width;
+    img->height_ = info.height;
+    img->jpeg_ = std::make_shared<const std::string>(bytes);
+    return img;
+  }
+  std::optional<Pixmap> px = info.format == ImageFormat::Png
+                                 ? DecodePng(bytes)
+                                 : DecodeJpeg(bytes, width, height);
+  if (!px) return nullptr;
+  if (sized && (px->width != width || px->height != height)) px = Resample(*px, width, height);
+  img->width_ = px->width;
+  img->height_ = px->height;
+  img->base_ = std::make_shared<const Pixmap>(std::move(*px));
+  return img;
+}
+
+Image::~Image() { --live_; }
+
+std::shared_ptr<const Pixmap> Image::ForBox(int w, int h) {
+  if (w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
+  std::lock_guard lock(m_);
+  if (base_ && base_->width == w && base_->height == h) return base_;
+  std::shared_ptr<const Pixmap> largest;
+  for (auto it = boxes_.begin(); it != boxes_.end();) {
+    auto p = it->second.lock();
+    if (!p) {
+      it = boxes_.erase(it);
+      continue;
+    }
+    if (it->first == std::pair{w, h}) return p;
+    if (!largest || p->Bytes() > largest->Bytes()) largest = p;
+    ++it;
+  }
+  std::optional<Pixmap> made;
+  if (jpeg_) {
+    made = DecodeJpeg(*jpeg_, w, h);
+    if (made && (made->width != w || made->height != h)) made = Resample(*made, w, h);
+  } else if (base_) {
+    made = Resample(*base_, w, h);
+  } else if (largest) {
+    made = Resample(*largest, w, h);
+  }
+  if (!made || made->pixels.empty()) return nullptr;
+  auto shared = std::make_shared<const Pixmap>(std::move(*made));
+  boxes_.emplace_back(std::pair{w, h}, shared);
+  return shared;
+}
+
+void Image::DropSource() {
+  std::lock_guard lock(m_);
+  const bool anyBox = std::any_of(boxes_.begin(), boxes_.end(),
+                                  [](const auto& b) { return !b.second.expired(); });
+  if (!anyBox) return;
+  jpeg_.reset();
+  // Big decoded pixels go too; the boxes made from them stay.
+  constexpr std::size_t kKeepDecodedBytes = 256u << 10;
+  if (base_ && base_->Bytes() > kKeepDecodedBytes) base_.reset();
+}
+
+}  // namespace kit
