@@ -223,6 +223,11 @@ std::optional<FontSpec> ParseFontDescriptor(const rt::Bytes& block) {
   return spec;
 }
 
+std::string FaceFileFor(const FontSpec& spec) {
+  auto f = FindFace(spec.face, spec.style & kStyleBold, spec.style & kStyleItalic);
+  return f ? f->path : std::string();
+}
+
 int TextWidth(const FontSpec& spec, std::string_view utf8) {
   TTF_Font* font = OpenFont(spec);
   return font ? Width(font, std::string(utf8)) : 0;

@@ -40,6 +40,9 @@ enum class TextLayout {
 // Canvas::DrawMask at the box's corner. An empty mask for empty text or a face that can't load.
 Mask RenderText(const FontSpec& font, std::string_view utf8, int w, int h, TextLayout layout);
 
+// The font file fontconfig picked for the font ("" when none).
+std::string FaceFileFor(const FontSpec& font);
+
 // Width in pixels of one line of text.
 int TextWidth(const FontSpec& font, std::string_view utf8);
 

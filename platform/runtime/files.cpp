@@ -45,6 +45,17 @@ bool WriteAll(int fd, const unsigned char* p, std::size_t n) {
   return true;
 }
 
+// The temporary file beside target (UTF-8); empty when target names no file.
+std::string TemporaryFor(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty()) return {};
+  char tempName[40];
+  std::snprintf(tempName, sizeof tempName, ".wr-%016llx.part",
+                static_cast<unsigned long long>(NameHash(name)));
+  return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + tempName;
+}
+
 }  // namespace
 
 GbkText GetRunDirectory() {
@@ -52,16 +63,12 @@ GbkText GetRunDirectory() {
   return Gbk(dir);
 }
 
+GbkText TemporaryPathFor(const GbkText& path) { return Gbk(TemporaryFor(Utf8(path))); }
+
 bool WriteToFile(const GbkText& path, const Bytes& data) {
   const std::string target = Utf8(path);
-  const std::size_t slash = target.rfind('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.empty()) return false;
-  const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-  char tempName[40];
-  std::snprintf(tempName, sizeof tempName, ".wr-%016llx.part",
-                static_cast<unsigned long long>(NameHash(name)));
-  const std::string temp = (slash == std::string::npos ? std::string() : dir) + tempName;
+  const std::string temp = TemporaryFor(target);
+  if (temp.empty()) return false;
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;

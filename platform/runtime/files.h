@@ -17,6 +17,11 @@ GbkText GetRunDirectory();
 // target is as it was.
 bool WriteToFile(const GbkText& path, const Bytes& data);
 
+// The temporary file WriteToFile writes the file at path through (a hidden name in the same
+// folder). A writer holds an exclusive lock on it while it writes; one left over from a crash
+// holds no lock and is reused.
+GbkText TemporaryPathFor(const GbkText& path);
+
 // True when a file (anything but a folder) of that name exists.
 bool FileExists(const GbkText& path);
 

@@ -1,0 +1,223 @@
+// Pictures, skins and font blocks: decoding, scaling, and bytes that are no picture.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/kit/font.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/image.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/skin.h"
+#include "tests/kit/pictures.h"
+
+namespace {
+
+using kit::DecodeJpeg;
+using kit::Image;
+using kittest::Jpeg;
+using kittest::SolidPng;
+
+std::string BigEndian(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// A PNG whose header claims w x h; its chunks are otherwise well formed (CRCs aside).
+std::string PngClaiming(std::uint32_t w, std::uint32_t h) {
+  std::string s = "\x89PNG\r\n\x1a\n";
+  s += BigEndian(13) + "IHDR" + BigEndian(w) + BigEndian(h) + std::string("\x08\x06\x00\x00\x00", 5) +
+       BigEndian(0);
+  s += BigEndian(0) + "IEND" + BigEndian(0xAE426082);
+  return s;
+}
+
+// A JPEG whose frame header claims w x h.
+std::string JpegClaiming(int w, int h) {
+  std::string s = Jpeg(16, 16, {0xFF336699}).str();
+  const std::size_t sof = s.find("\xFF\xC0");
+  s[sof + 5] = static_cast<char>(h >> 8);
+  s[sof + 6] = static_cast<char>(h);
+  s[sof + 7] = static_cast<char>(w >> 8);
+  s[sof + 8] = static_cast<char>(w);
+  return s;
+}
+
+TEST(LoadImageEx, DecodesPngAndJpegAtNaturalOrGivenSize) {
+  const rt::Bytes png = SolidPng(70, 70, 0xFF16C4AF);
+  const rt::Bytes jpeg = Jpeg(200, 100, {0xFF204080});
+  for (const auto& [bytes, w, h, ew, eh] :
+       {std::tuple{png, 0, 0, 70, 70}, std::tuple{png, 30, 20, 30, 20},
+        std::tuple{jpeg, 0, 0, 200, 100}, std::tuple{jpeg, 90, 90, 90, 90}}) {
+    auto img = Image::FromBytes(bytes.view(), w, h);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Width(), ew);
+    EXPECT_EQ(img->Height(), eh);
+    auto px = img->ForBox(ew, eh);
+    ASSERT_TRUE(px);
+    EXPECT_TRUE(kittest::Near(px->pixels[px->pixels.size() / 2],
+                              bytes == png ? 0xFF16C4AF : 0xFF204080));
+  }
+  const kit::KitImageHandle h = kit::LoadImageEx(png);
+  EXPECT_NE(h, 0);
+  EXPECT_EQ(kit::DestroyImageEx(h), 1);
+  EXPECT_EQ(kit::DestroyImageEx(h), 0);  // its one reference is gone
+}
+
+TEST(LoadImageEx, BytesThatAreNoPictureGiveZero) {
+  const std::string png = SolidPng(40, 30, 0xFF112233).str();
+  const std::string jpeg = Jpeg(64, 48, {0xFF445566}).str();
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"empty", ""},
+      {"png signature only", png.substr(0, 8)},
+      {"png cut in its data", png.substr(0, png.size() / 2)},
+      {"png without IEND", png.substr(0, png.size() - 12)},
+      {"png of 0 x 0", PngClaiming(0, 0)},
+      {"png claiming 100000 x 100000", PngClaiming(100000, 100000)},
+      {"png claiming 2^31 x 1", PngClaiming(0x80000000u, 1)},
+      {"png with a chunk longer than the bytes", png.substr(0, 33) + BigEndian(0x7FFFFF00) + "IDAT"},
+      {"jpeg SOI only", jpeg.substr(0, 2)},
+      {"jpeg cut in its scan", jpeg.substr(0, jpeg.size() / 2)},
+      {"jpeg without EOI", jpeg.substr(0, jpeg.size() - 2)},
+      {"jpeg claiming 0 x 0", JpegClaiming(0, 0)},
+      {"jpeg claiming 65000 x 65000", JpegClaiming(65000, 65000)},
+      {"text", "<html>not found</html>"},
+  };
+  for (const auto& [what, bytes] : cases) {
+    EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes)), 0) << what;
+    EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes), {}, 90, 90), 0) << what;
+  }
+}
+
+TEST(LoadImageEx, SurvivesMangledPictures) {
+  // Damage anywhere must never crash (the sanitizer builds check memory use as well).
+  const std::string png = SolidPng(33, 17, 0x80FF0000).str();
+  const std::string jpeg = Jpeg(97, 41, {0xFF0000FF, 0xFFFFFF00}).str();
+  std::mt19937 rng(7);
+  const int before = kit::headless::LivePictureCount();
+  for (const std::string* base : {&png, &jpeg}) {
+    for (int i = 0; i < 300; ++i) {
+      std::string b = *base;
+      for (int k = 0; k < 4; ++k) b[rng() % b.size()] = static_cast<char>(rng());
+      if (i % 3 == 0) b.resize(rng() % b.size());
+      auto img = Image::FromBytes(b, i % 2 ? 0 : 20, i % 2 ? 0 : 20);
+      if (img) img->ForBox(20, 20);
+    }
+  }
+  EXPECT_EQ(kit::headless::LivePictureCount(), before);
+}
+
+TEST(JpegDecode, UsesTheSmallestScaleThatCoversTheBox) {
+  const rt::Bytes jpeg = Jpeg(1920, 882, {0xFF808080});
+  for (const auto& [bw, bh, ew, eh] : {std::tuple{260, 110, 480, 221},   // 1/8 is 240 x 111
+                                       std::tuple{240, 110, 240, 111},   // 1/8 covers
+                                       std::tuple{0, 0, 1920, 882},      // natural
+                                       std::tuple{4000, 2000, 1920, 882}}) {
+    auto p = DecodeJpeg(jpeg.view(), bw, bh);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, ew) << bw << "x" << bh;
+    EXPECT_EQ(p->height, eh) << bw << "x" << bh;
+  }
+}
+
+TEST(JpegDecode, BigPictureInSmallBoxKeepsOnlyTheBox) {
+  auto img = Image::FromBytes(Jpeg(1920, 882, {0xFFAA5500}).view(), 0, 0);
+  ASSERT_TRUE(img);
+  auto box = img->ForBox(260, 110);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->width, 260);
+  EXPECT_EQ(box->Bytes(), 260u * 110 * 4);
+  img->DropSource();
+  // The same box is still there; another box is made from what is left.
+  EXPECT_EQ(img->ForBox(260, 110), box);
+  auto other = img->ForBox(130, 55);
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(kittest::Near(other->pixels[0], 0xFFAA5500, 8));
+}
+
+TEST(Resample, AreaFilterAveragesWhereNearestWouldAlias) {
+  // One-pixel stripes shrunk four times: every output pixel covers two black and two white.
+  std::vector<std::uint32_t> px(400 * 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 400; ++x) px[static_cast<std::size_t>(y * 400 + x)] = x % 2 ? 0xFFFFFFFF : 0xFF000000;
+  kit::Pixmap src{400, 40, true, px};
+  const kit::Pixmap out = kit::Resample(src, 100, 10);
+  for (std::uint32_t p : out.pixels) EXPECT_TRUE(kittest::Near(p, 0xFF808080, 2)) << std::hex << p;
+  // Alpha is weighted: a transparent pixel's colour doesn't bleed into its neighbour.
+  kit::Pixmap pair{2, 1, false, {0x00FF0000, 0xFF0000FF}};
+  const kit::Pixmap one = kit::Resample(pair, 1, 1);
+  EXPECT_EQ(one.pixels[0] >> 24, 0x80u);
+  EXPECT_EQ(one.pixels[0] & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(Skin, ParsesTheKitFormatAndRejectsMalformedSkins) {
+  const rt::Bytes a = SolidPng(30, 30, 0xFFCD7032), b = SolidPng(30, 30, 0xFFD87B3D);
+  const std::string good = kittest::Skin("默认皮肤按钮", {a, b}).str();
+  auto skin = kit::ParseSkin(good);
+  ASSERT_TRUE(skin);
+  EXPECT_EQ(skin->name, "默认皮肤按钮");
+  ASSERT_EQ(skin->pictures.size(), 2u);
+  EXPECT_EQ(skin->pictures[1]->Width(), 30);
+  EXPECT_TRUE(kit::ParseSkin(kittest::Skin("EX_UI默认皮肤_普通列表框", {}).view()));
+
+  std::string badMagic = good, badVersion = good, moreCounted = good;
+  badMagic[0] = 'X';
+  badVersion[4] = 2;
+  const std::size_t countAt = 4 + 2 + 2 + std::string("默认皮肤按钮").size();
+  moreCounted[countAt] = 3;
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"bad magic", badMagic},
+      {"version 2", badVersion},
+      {"cut in the name", good.substr(0, 10)},
+      {"more pictures counted than held", moreCounted},
+      {"cut in a picture", good.substr(0, good.size() - 5)},
+      {"a picture that is no PNG", kittest::Skin("x", {Jpeg(8, 8, {0xFF000000})}).str()},
+      {"empty", ""},
+  };
+  for (const auto& [what, bytes] : cases) EXPECT_FALSE(kit::ParseSkin(bytes)) << what;
+}
+
+TEST(FontDescriptor, ReadsFaceSizeAndStyle) {
+  auto f = kit::ParseFontDescriptor(kittest::FontBlock(u"微软雅黑", 15, 1));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->face, "微软雅黑");
+  EXPECT_EQ(f->pixels, 15);
+  EXPECT_EQ(f->style, kit::kStyleBold);
+  EXPECT_EQ(kit::ParseFontDescriptor(kittest::FontBlock(u"", 0, 0))->pixels, kit::kDefaultFontPixels);
+  EXPECT_EQ(kit::ParseFontDescriptor(kittest::FontBlock(u"x", -5, 0))->pixels, kit::kDefaultFontPixels);
+  EXPECT_FALSE(kit::ParseFontDescriptor(rt::Bytes(std::string(83, '\0'))));
+  EXPECT_FALSE(kit::ParseFontDescriptor(rt::Bytes()));
+  // 31 units fill the face field; the zero unit ends it at bytes 62-63.
+  const std::u16string longFace(31, u'字');
+  EXPECT_EQ(kit::ParseFontDescriptor(kittest::FontBlock(longFace, 12, 0))->face.size(), 31u * 3);
+}
+
+TEST(Fonts, ChineseFaceNameFindsAFaceWithChineseGlyphs) {
+  const std::string file = kit::FaceFileFor({"微软雅黑", 15, 1});
+  EXPECT_NE(file.find("wqy"), std::string::npos) << file;
+  // And the text is drawn: a mask with ink.
+  const kit::Mask m = kit::RenderText({"微软雅黑", 15, 1}, "英雄总数量：", 0, 0, kit::TextLayout::WrapTopLeft);
+  ASSERT_GT(m.width, 60);
+  int ink = 0;
+  for (auto a : m.alpha) ink += a > 128;
+  EXPECT_GT(ink, 100);
+}
+
+TEST(Fonts, WrapsChineseTextInsideTheBoxAndCutsOneLineWithAnEllipsis) {
+  const kit::FontSpec f{"微软雅黑", 15, 0};
+  const std::string text = "正在加载当前皮肤数：正在加载当前皮肤数：";
+  const kit::Mask wrapped = kit::RenderText(f, text, 100, 80, kit::TextLayout::WrapTopLeft);
+  auto rowInk = [](const kit::Mask& m, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < m.width; ++x) n += m.alpha[static_cast<std::size_t>(y * m.width + x)] > 0;
+    return n;
+  };
+  EXPECT_GT(rowInk(wrapped, 0, 18), 0);
+  EXPECT_GT(rowInk(wrapped, 20, 38), 0);  // a second line
+  const kit::Mask line = kit::RenderText(f, text, 100, 30, kit::TextLayout::LineCentred);
+  EXPECT_EQ(line.width, 100);
+  EXPECT_GT(rowInk(line, 0, 30), 0);
+  EXPECT_EQ(kit::TextWidth(f, ""), 0);
+}
+
+}  // namespace

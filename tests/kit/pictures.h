@@ -1,0 +1,93 @@
+// Pictures, skins and font blocks made by the tests themselves.
+#pragma once
+
+#include <turbojpeg.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kit/image.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/types.h"
+
+namespace kittest {
+
+// A PNG of w x h filled with one colour (0xAARRGGBB).
+inline rt::Bytes SolidPng(int w, int h, std::uint32_t colour) {
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), colour);
+  return rt::Bytes(kit::EncodePng(px.data(), w, h));
+}
+
+// A PNG from pixels given row after row.
+inline rt::Bytes PngOf(const std::vector<std::uint32_t>& px, int w, int h) {
+  return rt::Bytes(kit::EncodePng(px.data(), w, h));
+}
+
+// A baseline JPEG of w x h in one colour, or in vertical stripes of the colours given.
+inline rt::Bytes Jpeg(int w, int h, const std::vector<std::uint32_t>& stripes, int quality = 90) {
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = stripes[static_cast<std::size_t>(x) * stripes.size() / static_cast<std::size_t>(w)];
+      unsigned char* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
+      p[0] = static_cast<unsigned char>(c >> 16);
+      p[1] = static_cast<unsigned char>(c >> 8);
+      p[2] = static_cast<unsigned char>(c);
+    }
+  }
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, quality, 0);
+  rt::Bytes bytes(out, size);
+  tjFree(out);
+  tjDestroy(tj);
+  return bytes;
+}
+
+inline void PutLe(std::string& s, std::uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A skin in the kit's format holding the pictures given.
+inline rt::Bytes Skin(std::string_view name, const std::vector<rt::Bytes>& pictures) {
+  std::string s = "EXSK";
+  PutLe(s, 1, 2);
+  PutLe(s, static_cast<std::uint32_t>(name.size()), 2);
+  s += name;
+  PutLe(s, static_cast<std::uint32_t>(pictures.size()), 2);
+  for (const auto& p : pictures) {
+    PutLe(s, static_cast<std::uint32_t>(p.size()), 4);
+    s += p.str();
+  }
+  return rt::Bytes(s);
+}
+
+// An 84-byte FontDescriptor.
+inline rt::Bytes FontBlock(std::u16string_view face, std::int32_t size, std::int32_t style) {
+  std::string b(84, '\0');
+  for (std::size_t i = 0; i < face.size() && i < 31; ++i) {
+    b[2 * i] = static_cast<char>(face[i] & 0xFF);
+    b[2 * i + 1] = static_cast<char>(face[i] >> 8);
+  }
+  for (int k = 0; k < 4; ++k) {
+    b[static_cast<std::size_t>(64 + k)] = static_cast<char>(static_cast<std::uint32_t>(size) >> (8 * k));
+    b[static_cast<std::size_t>(68 + k)] = static_cast<char>(static_cast<std::uint32_t>(style) >> (8 * k));
+  }
+  return rt::Bytes(b);
+}
+
+inline int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// Whether two colours are within tol on every colour channel.
+inline bool Near(std::uint32_t a, std::uint32_t b, int tol = 6) {
+  for (int s : {16, 8, 0}) {
+    const int d = Channel(a, s) - Channel(b, s);
+    if (d > tol || d < -tol) return false;
+  }
+  return true;
+}
+
+}  // namespace kittest
