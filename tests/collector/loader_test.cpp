@@ -1,0 +1,341 @@
+// The hero list, the skin list and the downloads on the headless kit, against the stand-in
+// site serving this test's own small fixtures (run inside scripts/site/with-site --docroot).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "collector/downloads.h"
+#include "collector/globals.h"
+#include "collector/hero_list.h"
+#include "collector/program.h"
+#include "collector/skin_list.h"
+#include "collector/units.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/files.h"
+#include "resources/main_window.h"
+#include "tests/site/pictures.h"
+
+namespace fs = std::filesystem;
+using namespace collector;
+
+namespace {
+
+void NoHeroListOnCreate() {}
+
+// The program's handlers, but the hero list loads when a test says so, on the test's thread.
+std::vector<rt::Handler> TestHandlers() {
+  std::vector<rt::Handler> handlers(Handlers().begin(), Handlers().end());
+  for (auto& h : handlers)
+    if (h.name == "OnMainWindowCreated") h = rt::Handler("OnMainWindowCreated", NoHeroListOnCreate);
+  return handlers;
+}
+
+std::string Gbk(const std::string& utf8) { return rt::cp::Utf8ToGbk(utf8); }
+
+// The fixture files of the two hosts, and what nginx logged.
+class Site {
+ public:
+  Site() {
+    const char* data = std::getenv("SITE_DATA");
+    const char* log = std::getenv("SITE_ACCESS_LOG");
+    if (data) root_ = data;
+    if (log) log_ = log;
+  }
+  bool Up() const { return !root_.empty() && !log_.empty(); }
+
+  void Clear() {
+    fs::remove_all(root_ / "www");
+    fs::remove_all(root_ / "img");
+    fs::create_directories(root_ / "www");
+    fs::create_directories(root_ / "img");
+    std::ofstream(log_, std::ios::trunc);
+  }
+  void HeroList(const std::string& utf8Json) { Write("www/web201605/js/herolist.json", utf8Json); }
+  void Page(const std::string& id, const std::string& gbkAttribute) {
+    std::string html = "<html><head><meta charset=\"gbk\"></head><body><ul class=\"pic-pf-list\">x</ul>";
+    if (!gbkAttribute.empty())
+      html += "<ul class=\"pic-pf-list pic-pf-list3\" data-imgname=\"" + gbkAttribute + "\"><li></li></ul>";
+    html += "</body></html>";
+    Write("www/web201605/herodetail/" + id + ".shtml", html);
+  }
+  void Icon(const std::string& id) {
+    Write("img/images/qywy/img201606/heroimg/" + id + "/" + id + ".jpg", site::IconJpeg(std::stoul(id)));
+  }
+  // The skin picture's bytes, as served.
+  std::string Skin(const std::string& id, int n) {
+    std::string jpeg = site::SkinJpeg(std::stoul(id) * 100 + static_cast<unsigned>(n));
+    Write(SkinPath(id, n), jpeg);
+    return jpeg;
+  }
+  void SkinBytes(const std::string& id, int n, const std::string& bytes) { Write(SkinPath(id, n), bytes); }
+  void RemoveSkin(const std::string& id, int n) { fs::remove(root_ / SkinPath(id, n)); }
+
+  // The request lines of the access log: "scheme host uri status user-agent".
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> out;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> f;
+      std::stringstream ss(line);
+      for (std::string field; std::getline(ss, field, '\t');) f.push_back(field);
+      if (f.size() >= 8) out.push_back(f[1] + " " + f[2] + " " + f[4] + " " + f[5] + " " + f[7]);
+    }
+    return out;
+  }
+  bool Requested(const std::string& uriPart) const {
+    for (const auto& r : Requests())
+      if (r.find(uriPart) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  static std::string SkinPath(const std::string& id, int n) {
+    return "img/images/qywy/img201606/skin/hero-info/" + id + "/" + id + "-bigskin-" + std::to_string(n) + ".jpg";
+  }
+  void Write(const std::string& rel, const std::string& bytes) {
+    const fs::path p = root_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  fs::path root_, log_;
+};
+
+std::string SkinName(int row) {
+  return rt::Utf8(kit::ControlGetElemData_Text(skinListControl.load(), 1, row, -1, kSkinNameElement, 4));
+}
+std::string HeroName(int item) {
+  return rt::Utf8(kit::ControlGetElemData_Text(heroListControl.load(), 1, item, -1, 1, 4));
+}
+int SkinRows() { return kit::GetItemCount_ListboxEx(kSkinList); }
+
+// Teal pixels of the done mark in row 0's status box (70 x 70, centred 190 px right of the
+// row's centre), read from a painted frame.
+int MarkPixels(int row) {
+  const kit::headless::Frame f = kit::headless::Render(kMainWindow);
+  // The list lies at 8,128 in the window; the row's centre across is at most 492 px in.
+  int teal = 0;
+  const int top = 128 + row * 140 + 35;
+  for (int y = top; y < top + 70 && y < f.height; ++y)
+    for (int x = 600; x < 720 && x < f.width; ++x) {
+      const std::uint32_t p = f.At(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r < 60 && g > 160 && b > 150 && b < 200) ++teal;
+    }
+  return teal;
+}
+
+class Collector : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const std::vector<rt::Handler> handlers = TestHandlers();
+    rt::InitRuntime(resources::MainWindowTemplate(), handlers, {.display = rt::DisplayMode::Headless});
+  }
+  void SetUp() override {
+    if (!site_.Up()) GTEST_SKIP() << "needs the stand-in site (run inside scripts/site/with-site)";
+    site_.Clear();
+    InitGlobals();
+    curHero = 0;
+    ASSERT_TRUE(rt::LoadWindow(kMainWindow));
+    fs::remove_all(fs::path(rt::Utf8(rt::GetRunDirectory())) / "皮肤资源");
+  }
+  void TearDown() override {
+    kit::DestroyWindow(kMainWindow);
+    fs::remove_all(fs::path(rt::Utf8(rt::GetRunDirectory())) / "皮肤资源");
+  }
+
+  // Opens hero `position` (1-based) as a click does, with the skin load on this thread.
+  void OpenHero(int position) {
+    curHero = position;
+    rt::WriteUnitProperty(kPages, kPropCurrentPage, kSkinPage);
+    LoadHeroSkins();
+  }
+  fs::path SkinFilePath(const std::string& hero, const std::string& skin) {
+    return fs::path(rt::Utf8(rt::GetRunDirectory())) / "皮肤资源" / hero / (skin + ".jpg");
+  }
+
+  Site site_;
+};
+
+TEST_F(Collector, HeroListFillsTheGridInListOrder) {
+  site_.HeroList(R"([{"ename":105,"cname":"甲一","title":"x"},)"
+                 R"({"ename":"106","cname":"乙+丙%41"},{"ename":107,"cname":"丁"}])");
+  for (const char* id : {"105", "106", "107"}) site_.Icon(id);
+  LoadHeroList();
+
+  EXPECT_EQ(heroIds, (rt::TextArray{"105", "106", "107"}));
+  EXPECT_EQ(HeroName(0), "甲一");
+  EXPECT_EQ(HeroName(1), "乙 丙A");  // the list is percent-decoded before it is read
+  EXPECT_EQ(HeroName(2), "丁");
+  EXPECT_EQ(curHeroId, "107");
+  // Icons over plain HTTP, the same id in both places, with the desktop browser's name.
+  bool icon = false;
+  for (const auto& r : site_.Requests())
+    icon |= r.find("http img.qywy.example /images/qywy/img201606/heroimg/105/105.jpg 200 Mozilla/5.0 "
+                   "(Windows NT 6.1; WOW64)") == 0;
+  EXPECT_TRUE(icon);
+  EXPECT_TRUE(site_.Requested("https www.qywy.example /web201605/js/herolist.json 200"));
+}
+
+TEST_F(Collector, HeroListEdgeCases) {
+  std::string list = "[";
+  for (int i = 0; i < 11; ++i) list += (i ? "," : "") + std::string(R"({"ename":)") + std::to_string(201 + i) + R"(,"cname":"h"})";
+  list += R"(,{"cname":"无编号"},{"ename":"not json","cname":"坏"}])";
+  site_.HeroList(list);
+  LoadHeroList();
+  ASSERT_EQ(heroIds.Count(), 13);
+  EXPECT_EQ(heroIds[11], "211");  // the eleventh hero, read at position 10
+  EXPECT_TRUE(site_.Requested("/heroimg/211/211.jpg"));
+  EXPECT_EQ(heroIds[12], "");      // no ename: an empty id, numbering kept
+  EXPECT_TRUE(site_.Requested("/heroimg//.jpg"));
+  EXPECT_EQ(heroIds[13], "null");  // a text holding no JSON value
+  EXPECT_EQ(HeroName(11), "无编号");
+}
+
+TEST_F(Collector, EmptyOrFailedHeroListAddsNothing) {
+  // An empty array, a text that is no JSON, and no list at all (a 404).
+  for (const std::string list : {"[]", "not json", ""}) {
+    SCOPED_TRACE(list);
+    site_.Clear();
+    InitGlobals();
+    if (!list.empty()) site_.HeroList(list);
+    LoadHeroList();
+    EXPECT_EQ(heroIds.Count(), 0);
+    EXPECT_EQ(HeroName(0), "");
+  }
+}
+
+TEST_F(Collector, SkinListCutsNamesAndKeepsNumbering) {
+  site_.HeroList(R"([{"ename":301,"cname":"甲"}])");
+  LoadHeroList();
+  // A "+" shows as a space; "%2541" is decoded twice (page, then the cut list) to "A"; quotes
+  // go; an empty piece keeps its number; a final "|" adds nothing.
+  site_.Page("301", Gbk("第一+皮&1|第%2541&2||\"引号\"&4|"));
+  for (int n : {1, 2, 3, 4}) site_.Skin("301", n);
+  site_.RemoveSkin("301", 3);
+  OpenHero(1);
+
+  ASSERT_EQ(SkinRows(), 4);
+  EXPECT_EQ(SkinName(0), "第一 皮");
+  EXPECT_EQ(SkinName(1), "第A");
+  EXPECT_EQ(SkinName(2), "");
+  EXPECT_EQ(SkinName(3), "引号");
+  EXPECT_EQ(skinNames.Count(), 4);
+  for (int n : {1, 2, 3, 4}) EXPECT_TRUE(site_.Requested("/301/301-bigskin-" + std::to_string(n) + ".jpg")) << n;
+  EXPECT_FALSE(site_.Requested("-bigskin-5.jpg"));
+}
+
+TEST_F(Collector, PageWithoutTheMarkerGivesNoRow) {
+  site_.HeroList(R"([{"ename":302,"cname":"甲"}])");
+  LoadHeroList();
+  site_.Page("302", "");
+  OpenHero(1);
+  EXPECT_EQ(SkinRows(), 0);
+  EXPECT_EQ(skinNames.Count(), 0);
+  EXPECT_FALSE(site_.Requested("bigskin"));
+}
+
+TEST_F(Collector, ANewerLoadLeavesOnlyItsOwnRows) {
+  site_.HeroList(R"([{"ename":401,"cname":"甲"},{"ename":402,"cname":"乙"}])");
+  LoadHeroList();
+  std::string many, two = "b1&1|b2&2";
+  for (int n = 1; n <= 15; ++n) many += (n > 1 ? "|a" : "a") + std::to_string(n) + "&" + std::to_string(n);
+  site_.Page("401", many);
+  site_.Page("402", two);
+  for (int n = 1; n <= 15; ++n) site_.Skin("401", n);
+  for (int n = 1; n <= 2; ++n) site_.Skin("402", n);
+
+  for (int round = 0; round < 3; ++round) {
+    curHero = 1;
+    std::thread first(LoadHeroSkins);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+    curHero = 2;
+    std::thread second(LoadHeroSkins);
+    first.join();
+    second.join();
+    ASSERT_EQ(SkinRows(), 2) << round;
+    EXPECT_EQ(SkinName(0), "b1");
+    EXPECT_EQ(SkinName(1), "b2");
+    EXPECT_EQ(skinNames, (rt::TextArray{"\"b1&1", "b2&2"}));
+  }
+}
+
+TEST_F(Collector, DownloadsWriteTheFileTreeAndMarkTheRow) {
+  // A hero name with a slash, a skin named "..", and ten skins so row 10 fetches picture 10.
+  site_.HeroList(R"([{"ename":501,"cname":"青/岩"}])");
+  LoadHeroList();
+  std::string attribute;
+  for (int n = 1; n <= 10; ++n) attribute += (n > 1 ? "|" : "") + std::string(n == 2 ? ".." : "s" + std::to_string(n)) + "&" + std::to_string(n);
+  site_.Page("501", attribute);
+  std::vector<std::string> served(11);
+  for (int n = 1; n <= 10; ++n) served[n] = site_.Skin("501", n);
+  OpenHero(1);
+  ASSERT_EQ(SkinRows(), 10);
+
+  EXPECT_EQ(DownloadOneSkin(skinListControl, kElementClick, 1, 9, -1, kDownloadButtonElement, 0, 0, 0), 0);
+  const fs::path tenth = SkinFilePath("青_岩", "s10");
+  ASSERT_TRUE(fs::exists(tenth));
+  std::ifstream in(tenth, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), served[10]);
+  EXPECT_TRUE(site_.Requested("/501/501-bigskin-10.jpg"));
+
+  // Other mouse actions on the button do nothing.
+  DownloadOneSkin(skinListControl, kElementClick + 1, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
+  EXPECT_FALSE(fs::exists(SkinFilePath("青_岩", "s1")));
+  EXPECT_LT(MarkPixels(0), 50);
+
+  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
+  EXPECT_TRUE(fs::exists(SkinFilePath("青_岩", "s1")));
+  EXPECT_GT(MarkPixels(0), 200);
+
+  DownloadAllSkins();
+  for (int n = 1; n <= 10; ++n) {
+    const fs::path p = SkinFilePath("青_岩", n == 2 ? "_" : "s" + std::to_string(n));
+    ASSERT_TRUE(fs::exists(p)) << n;
+    std::ifstream f(p, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), served[n]) << n;
+  }
+}
+
+TEST_F(Collector, AFailedDownloadWritesNothingAndMarksNothing) {
+  site_.HeroList(R"([{"ename":601,"cname":"甲"}])");
+  LoadHeroList();
+  site_.Page("601", "one&1|two&2|three&3");
+  const std::string good = site_.Skin("601", 1);
+  site_.Skin("601", 2);
+  site_.Skin("601", 3);
+  OpenHero(1);
+  ASSERT_EQ(SkinRows(), 3);
+
+  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
+  ASSERT_TRUE(fs::exists(SkinFilePath("甲", "one")));
+  kit::ControlSetElemData_Imsge(skinListControl, 1, 0, -1, kStatusImageElement, 0, 1, 0, 0);  // clear the mark
+
+  // The picture is gone now (404) or empty: the good file stays, no mark, no empty files.
+  site_.RemoveSkin("601", 1);
+  site_.SkinBytes("601", 2, "");
+  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
+  DownloadOneSkin(skinListControl, kElementClick, 1, 1, -1, kDownloadButtonElement, 0, 0, 0);
+  std::ifstream in(SkinFilePath("甲", "one"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good);
+  EXPECT_FALSE(fs::exists(SkinFilePath("甲", "two")));
+  EXPECT_LT(MarkPixels(0), 50);
+
+  DownloadAllSkins();
+  EXPECT_FALSE(fs::exists(SkinFilePath("甲", "two")));
+  EXPECT_TRUE(fs::exists(SkinFilePath("甲", "three")));
+  EXPECT_LT(MarkPixels(0), 50);
+}
+
+TEST_F(Collector, DownloadAllOnAnEmptyListSendsNothing) {
+  DownloadAllSkins();
+  EXPECT_TRUE(site_.Requests().empty());
+  EXPECT_FALSE(fs::exists(fs::path(rt::Utf8(rt::GetRunDirectory())) / "皮肤资源"));
+}
+
+}  // namespace
