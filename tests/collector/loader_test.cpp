@@ -182,6 +182,30 @@ TEST_F(Collector, HeroListFillsTheGridInListOrder) {
   EXPECT_TRUE(site_.Requested("https www.qywy.example /web201605/js/herolist.json 200"));
 }
 
+TEST_F(Collector, HoverShadesTheItemAndLeavesNoPicturesBehind) {
+  site_.HeroList(R"([{"ename":701,"cname":"甲"},{"ename":702,"cname":"乙"}])");
+  site_.Icon("701");
+  site_.Icon("702");
+  LoadHeroList();
+  // Item 0's icon lies at 35,93 in the window (nine columns centred across 984 px).
+  const int x0 = 35 + 45, x1 = 35 + 105 + 45, y = 93 + 45;
+  const std::uint32_t plain = kit::headless::Render(kMainWindow).At(x0, y);
+  kit::headless::MouseMove(kMainWindow, x0, y);
+  EXPECT_EQ(kit::headless::CurrentCursor(kMainWindow), kCursorHand);
+  const std::uint32_t shaded = kit::headless::Render(kMainWindow).At(x0, y);
+  EXPECT_LT(shaded & 0xFF, (plain & 0xFF) + 1);  // darker under the shade
+  EXPECT_NE(shaded, plain);
+  kit::headless::MouseMove(kMainWindow, x1, y);
+  const int pictures = kit::headless::LivePictureCount();
+  for (int i = 0; i < 100; ++i) {
+    kit::headless::MouseMove(kMainWindow, i % 2 ? x1 : x0, y);
+  }
+  EXPECT_EQ(kit::headless::LivePictureCount(), pictures);
+  kit::headless::MouseMove(kMainWindow, x0, 600);  // off the items, still on the grid
+  EXPECT_EQ(kit::headless::CurrentCursor(kMainWindow), kCursorArrow);
+  EXPECT_EQ(kit::headless::Render(kMainWindow).At(x0, y), plain);
+}
+
 TEST_F(Collector, HeroListEdgeCases) {
   std::string list = "[";
   for (int i = 0; i < 11; ++i) list += (i ? "," : "") + std::string(R"({"ename":)") + std::to_string(201 + i) + R"(,"cname":"h"})";
