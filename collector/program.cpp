@@ -34,10 +34,10 @@ void FocusList(const rt::UnitRef& list, std::int32_t entered) {
 
 std::span<const rt::Handler> Handlers() { return kHandlers; }
 
-std::int32_t ProgramStart() { return ProgramStart({}); }
+std::int32_t ProgramStart() { return ProgramStart(Handlers(), {}); }
 
-std::int32_t ProgramStart(rt::RuntimeOptions options) {
-  rt::InitRuntime(resources::MainWindowTemplate(), Handlers(), options);
+std::int32_t ProgramStart(std::span<const rt::Handler> handlers, rt::RuntimeOptions options) {
+  rt::InitRuntime(resources::MainWindowTemplate(), handlers, options);
   InitGlobals();
   rt::AddExitCallback(FreeGlobals);
   LoadStartWindow();

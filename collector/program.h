@@ -10,8 +10,8 @@ namespace collector {
 // Runs the program: the runtime, the globals, MainWindow, then the message loop until the
 // window is closed. Always 0.
 std::int32_t ProgramStart();
-// As ProgramStart, with the runtime options given (tests use the headless backend).
-std::int32_t ProgramStart(rt::RuntimeOptions options);
+// As ProgramStart, with the handlers and runtime options given (for tests).
+std::int32_t ProgramStart(std::span<const rt::Handler> handlers, rt::RuntimeOptions options);
 void LoadStartWindow();
 void OnBackClick(std::int32_t, std::int32_t, std::int32_t, std::int32_t);
 void OnHeroListMouseHover(std::int32_t entered, std::int32_t, std::int32_t, std::int32_t);
