@@ -88,9 +88,14 @@ class Site {
     }
     return out;
   }
-  bool Requested(const std::string& uriPart) const {
-    for (const auto& r : Requests())
-      if (r.find(uriPart) != std::string::npos) return true;
+  // Whether a request matching uriPart was logged. nginx logs a request once its answer has
+  // gone out, which can be just after the client has it: a match is waited for a moment.
+  bool Requested(const std::string& uriPart, bool wait = true) const {
+    for (int attempt = 0; attempt < (wait ? 100 : 1); ++attempt) {
+      if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (const auto& r : Requests())
+        if (r.find(uriPart) != std::string::npos) return true;
+    }
     return false;
   }
 
@@ -174,11 +179,8 @@ TEST_F(Collector, HeroListFillsTheGridInListOrder) {
   EXPECT_EQ(HeroName(2), "丁");
   EXPECT_EQ(curHeroId, "107");
   // Icons over plain HTTP, the same id in both places, with the desktop browser's name.
-  bool icon = false;
-  for (const auto& r : site_.Requests())
-    icon |= r.find("http img.qywy.example /images/qywy/img201606/heroimg/105/105.jpg 200 Mozilla/5.0 "
-                   "(Windows NT 6.1; WOW64)") == 0;
-  EXPECT_TRUE(icon);
+  EXPECT_TRUE(site_.Requested("http img.qywy.example /images/qywy/img201606/heroimg/105/105.jpg 200 "
+                              "Mozilla/5.0 (Windows NT 6.1; WOW64)"));
   EXPECT_TRUE(site_.Requested("https www.qywy.example /web201605/js/herolist.json 200"));
 }
 
@@ -251,7 +253,7 @@ TEST_F(Collector, SkinListCutsNamesAndKeepsNumbering) {
   EXPECT_EQ(SkinName(3), "引号");
   EXPECT_EQ(skinNames.Count(), 4);
   for (int n : {1, 2, 3, 4}) EXPECT_TRUE(site_.Requested("/301/301-bigskin-" + std::to_string(n) + ".jpg")) << n;
-  EXPECT_FALSE(site_.Requested("-bigskin-5.jpg"));
+  EXPECT_FALSE(site_.Requested("-bigskin-5.jpg", false));
 }
 
 TEST_F(Collector, PageWithoutTheMarkerGivesNoRow) {
@@ -261,7 +263,7 @@ TEST_F(Collector, PageWithoutTheMarkerGivesNoRow) {
   OpenHero(1);
   EXPECT_EQ(SkinRows(), 0);
   EXPECT_EQ(skinNames.Count(), 0);
-  EXPECT_FALSE(site_.Requested("bigskin"));
+  EXPECT_FALSE(site_.Requested("bigskin", false));
 }
 
 TEST_F(Collector, ANewerLoadLeavesOnlyItsOwnRows) {
