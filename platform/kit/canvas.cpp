@@ -23,21 +23,24 @@ void Canvas::Fill(const Rect& r, std::uint32_t colour) {
 void Canvas::FillRounded(const Rect& r, int radius, std::uint32_t colour) {
   radius = std::clamp(radius, 0, std::min(r.w, r.h) / 2);
   if (radius == 0) return Fill(r, colour);
+  // The band between the corners is a plain fill; only the corner rows need coverage.
+  Fill({r.x, r.y + radius, r.w, r.h - 2 * radius}, colour);
   const Rect c = clip_.Intersect(r);
   if (c.Empty()) return;
   const unsigned a = colour >> 24;
   const float rad = static_cast<float>(radius);
+  const float left = static_cast<float>(r.x) + rad, right = static_cast<float>(r.Right()) - rad;
   for (int y = c.y; y < c.Bottom(); ++y) {
+    if (y >= r.y + radius && y < r.Bottom() - radius) continue;
     std::uint32_t* row = Row(y);
-    // Distance of the pixel centre from the nearest corner centre, per axis.
     const float py = static_cast<float>(y) + 0.5f;
-    const float cy = std::clamp(py, static_cast<float>(r.y) + rad,
-                                static_cast<float>(r.Bottom()) - rad);
+    const float cy = py < static_cast<float>(r.y) + rad ? static_cast<float>(r.y) + rad
+                                                        : static_cast<float>(r.Bottom()) - rad;
+    const float dy = py - cy;
     for (int x = c.x; x < c.Right(); ++x) {
       const float px = static_cast<float>(x) + 0.5f;
-      const float cx = std::clamp(px, static_cast<float>(r.x) + rad,
-                                  static_cast<float>(r.Right()) - rad);
-      const float d = std::hypot(px - cx, py - cy);
+      const float dx = px < left ? px - left : (px > right ? px - right : 0.0f);
+      const float d = std::sqrt(dx * dx + dy * dy);
       const float cover = std::clamp(rad + 0.5f - d, 0.0f, 1.0f);
       if (cover > 0) row[x] = Blend(row[x], colour, static_cast<unsigned>(cover * a + 0.5f));
     }

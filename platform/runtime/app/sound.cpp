@@ -1,6 +1,7 @@
 // PlayMusic: WAV bytes played once through SDL's audio queue. One device is kept open for the
 // program's life; a new sound cuts off the one still playing.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <mutex>
 
@@ -23,6 +24,22 @@ Player& P() {
   return *p;
 }
 
+// ALSA reports a missing sound card on standard error, line after line, from inside SDL's
+// device open. The program has nothing to tell the user when it can't play a sound, so ALSA's
+// reports go to a handler that drops them. SDL loads the same library, so the handler holds.
+void QuietAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(QuietAlsaReport);
+  }
+  // Kept loaded for the program's life.
+}
+
 bool SameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
   return a.freq == b.freq && a.format == b.format && a.channels == b.channels;
 }
@@ -35,6 +52,7 @@ bool PlayMusic(const Bytes& wav) {
   std::lock_guard lock(p.m);
   if (!p.tried) {
     p.tried = true;
+    SilenceAlsa();
     std::lock_guard init(kit::SdlInitMutex());
     p.available = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
