@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/kit/canvas.h"
+#include "platform/kit/limits.h"
 #include "platform/runtime/types.h"
 
 namespace kit {
@@ -23,7 +24,6 @@ struct FontSpec {
 };
 
 inline constexpr int kDefaultFontPixels = 12;
-inline constexpr int kMaxFontPixels = 400;
 
 // The font of an 84-byte FontDescriptor: UTF-16LE face in bytes 0-63 up to its zero unit, then
 // int32 size in pixels and int32 style bits; the three int32 after them are not used. Nullopt

@@ -116,59 +116,55 @@ struct Decompressor {
 };
 thread_local Decompressor decompressor;
 
-// Contributions of source samples to each output sample, weights summing to 1 << kShift.
-constexpr int kShift = 12;
+// Contributions of source samples to each output sample, weights summing to 1 << shift.
 struct Taps {
   int stride = 0;
   std::vector<int> start;
   std::vector<int> count;
-  std::vector<std::int32_t> weight;  // stride per output sample
+  std::vector<std::uint32_t> weight;  // stride per output sample
 };
 
-Taps MakeTaps(int src, int dst) {
+Taps MakeTaps(int src, int dst, int shift) {
   Taps t;
   const double scale = static_cast<double>(src) / dst;
-  std::vector<std::vector<double>> ws(static_cast<std::size_t>(dst));
+  t.stride = scale > 1.0 ? static_cast<int>(std::ceil(scale)) + 1 : 2;
   t.start.resize(static_cast<std::size_t>(dst));
   t.count.resize(static_cast<std::size_t>(dst));
+  t.weight.assign(static_cast<std::size_t>(dst) * static_cast<std::size_t>(t.stride), 0);
+  std::vector<double> w(static_cast<std::size_t>(t.stride));
   for (int i = 0; i < dst; ++i) {
-    auto& w = ws[static_cast<std::size_t>(i)];
-    int first;
+    int first, n = 0;
     if (scale > 1.0) {  // shrinking: the share of each source sample inside the output's span
       const double lo = i * scale, hi = (i + 1) * scale;
       first = static_cast<int>(std::floor(lo));
       const int last = std::min(src, static_cast<int>(std::ceil(hi)));
-      for (int j = first; j < last; ++j)
-        w.push_back((std::min(hi, j + 1.0) - std::max(lo, static_cast<double>(j))) / scale);
+      for (int j = first; j < last && n < t.stride; ++j)
+        w[static_cast<std::size_t>(n++)] = (std::min(hi, j + 1.0) - std::max(lo, static_cast<double>(j))) / scale;
     } else {  // growing: linear between the two nearest samples
       const double c = (i + 0.5) * scale - 0.5;
       const int j0 = static_cast<int>(std::floor(c));
       const double f = c - j0;
       first = std::clamp(j0, 0, src - 1);
-      const int j1 = std::clamp(j0 + 1, 0, src - 1);
-      if (j1 == first) {
-        w.push_back(1.0);
+      if (std::clamp(j0 + 1, 0, src - 1) == first) {
+        w[0] = 1.0;
+        n = 1;
       } else {
-        w.push_back(1.0 - f);
-        w.push_back(f);
+        w[0] = 1.0 - f;
+        w[1] = f;
+        n = 2;
       }
     }
     t.start[static_cast<std::size_t>(i)] = first;
-    t.count[static_cast<std::size_t>(i)] = static_cast<int>(w.size());
-    t.stride = std::max(t.stride, static_cast<int>(w.size()));
-  }
-  t.weight.assign(static_cast<std::size_t>(dst) * static_cast<std::size_t>(t.stride), 0);
-  for (int i = 0; i < dst; ++i) {
-    const auto& w = ws[static_cast<std::size_t>(i)];
-    std::int32_t sum = 0, best = 0;
-    std::size_t bestAt = 0;
-    std::int32_t* out = &t.weight[static_cast<std::size_t>(i) * static_cast<std::size_t>(t.stride)];
-    for (std::size_t k = 0; k < w.size(); ++k) {
-      out[k] = static_cast<std::int32_t>(std::lround(w[k] * (1 << kShift)));
+    t.count[static_cast<std::size_t>(i)] = n;
+    std::uint32_t* out = &t.weight[static_cast<std::size_t>(i) * static_cast<std::size_t>(t.stride)];
+    std::int64_t sum = 0;
+    int best = 0;
+    for (int k = 0; k < n; ++k) {
+      out[k] = static_cast<std::uint32_t>(std::lround(w[static_cast<std::size_t>(k)] * (1 << shift)));
       sum += out[k];
-      if (out[k] > best) best = out[k], bestAt = k;
+      if (out[k] > out[best]) best = k;
     }
-    out[bestAt] += (1 << kShift) - sum;  // exact unit sum: flat areas stay exact
+    out[best] = static_cast<std::uint32_t>(out[best] + ((1 << shift) - sum));  // exact unit sum
   }
   return t;
 }
@@ -253,76 +249,81 @@ Pixmap Resample(const Pixmap& src, int w, int h) {
   out.width = w;
   out.height = h;
   out.opaque = src.opaque;
-  out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   if (w == src.width && h == src.height) {
     out.pixels = src.pixels;
     return out;
   }
-  const Taps across = MakeTaps(src.width, w);
-  const Taps down = MakeTaps(src.height, h);
-  // Across each source row into 16-bit premultiplied channels, then down the columns.
-  std::vector<std::uint16_t> mid(static_cast<std::size_t>(w) * static_cast<std::size_t>(src.height) * 4);
-  for (int y = 0; y < src.height; ++y) {
-    const std::uint32_t* row = src.pixels.data() + static_cast<std::ptrdiff_t>(y) * src.width;
-    std::uint16_t* m = mid.data() + static_cast<std::ptrdiff_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x) {
-      const std::int32_t* wt = &across.weight[static_cast<std::size_t>(x) * static_cast<std::size_t>(across.stride)];
-      const std::uint32_t* s = row + across.start[static_cast<std::size_t>(x)];
-      std::uint32_t a = 0, r = 0, g = 0, b = 0;
-      for (int k = 0; k < across.count[static_cast<std::size_t>(x)]; ++k) {
-        const std::uint32_t p = s[k];
-        const std::uint32_t pa = p >> 24;
-        const std::uint32_t wk = static_cast<std::uint32_t>(wt[k]);
-        if (src.opaque) {
-          r += ((p >> 16) & 0xFF) * wk;
-          g += ((p >> 8) & 0xFF) * wk;
-          b += (p & 0xFF) * wk;
-        } else {
-          r += ((p >> 16) & 0xFF) * pa / 255 * wk;
-          g += ((p >> 8) & 0xFF) * pa / 255 * wk;
-          b += (p & 0xFF) * pa / 255 * wk;
-        }
-        a += pa * wk;
-      }
-      // 8.12 fixed point down to 8.8.
-      m[4 * x + 0] = static_cast<std::uint16_t>((a + 8) >> 4);
-      m[4 * x + 1] = static_cast<std::uint16_t>((r + 8) >> 4);
-      m[4 * x + 2] = static_cast<std::uint16_t>((g + 8) >> 4);
-      m[4 * x + 3] = static_cast<std::uint16_t>((b + 8) >> 4);
+  out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  // Colour is weighted by alpha: a transparent pixel's colour must not bleed into its neighbours.
+  const std::vector<std::uint32_t>* from = &src.pixels;
+  std::vector<std::uint32_t> premultiplied;
+  if (!src.opaque) {
+    premultiplied.resize(src.pixels.size());
+    for (std::size_t i = 0; i < src.pixels.size(); ++i) {
+      const std::uint32_t p = src.pixels[i], a = p >> 24;
+      auto mul = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
+      premultiplied[i] = (a << 24) | mul(16) | mul(8) | mul(0);
     }
+    from = &premultiplied;
   }
-  std::vector<std::uint32_t> acc(static_cast<std::size_t>(w) * 4);
+  // Down first, over the bytes of whole rows (every channel alike) with 8-bit weights into 8.8
+  // fixed point, which vectorises well; then across with 12-bit weights, only for the rows left.
+  constexpr int kDownShift = 8, kAcrossShift = 12;
+  const Taps down = MakeTaps(src.height, h, kDownShift);
+  const Taps across = MakeTaps(src.width, w, kAcrossShift);
+  const std::size_t rowBytes = static_cast<std::size_t>(src.width) * 4;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(from->data());
+  std::vector<std::uint16_t> mid(rowBytes);
+  constexpr int kAcross = kAcrossShift + 8;
+  constexpr std::uint32_t kHalf = 1u << (kAcross - 1);
   for (int y = 0; y < h; ++y) {
-    std::fill(acc.begin(), acc.end(), 0u);
-    const std::int32_t* wt = &down.weight[static_cast<std::size_t>(y) * static_cast<std::size_t>(down.stride)];
-    for (int k = 0; k < down.count[static_cast<std::size_t>(y)]; ++k) {
-      const std::uint16_t* m =
-          mid.data() + static_cast<std::ptrdiff_t>(down.start[static_cast<std::size_t>(y)] + k) * w * 4;
-      const std::uint32_t wk = static_cast<std::uint32_t>(wt[k]);
-      for (int i = 0; i < w * 4; ++i) acc[static_cast<std::size_t>(i)] += m[i] * wk;
+    const auto yi = static_cast<std::size_t>(y);
+    const std::uint32_t* wt = &down.weight[yi * static_cast<std::size_t>(down.stride)];
+    const std::uint8_t* row = bytes + static_cast<std::size_t>(down.start[yi]) * rowBytes;
+    const auto w0 = static_cast<std::uint16_t>(wt[0]);
+    for (std::size_t i = 0; i < rowBytes; ++i) mid[i] = static_cast<std::uint16_t>(row[i] * w0);
+    for (int k = 1; k < down.count[yi]; ++k) {
+      row += rowBytes;
+      const auto wk = static_cast<std::uint16_t>(wt[k]);
+      for (std::size_t i = 0; i < rowBytes; ++i) mid[i] = static_cast<std::uint16_t>(mid[i] + row[i] * wk);
     }
-    std::uint32_t* o = out.pixels.data() + static_cast<std::ptrdiff_t>(y) * w;
-    constexpr int kDown = kShift + 8;
-    constexpr std::uint32_t kHalf = 1u << (kDown - 1);
+    std::uint32_t* o = out.pixels.data() + yi * static_cast<std::size_t>(w);
+    auto ch = [](std::uint32_t c) { return std::min<std::uint32_t>(255, (c + kHalf) >> kAcross); };
     for (int x = 0; x < w; ++x) {
-      const std::uint32_t a = std::min<std::uint32_t>(255, (acc[4 * x] + kHalf) >> kDown);
-      std::uint32_t r = std::min<std::uint32_t>(255, (acc[4 * x + 1] + kHalf) >> kDown);
-      std::uint32_t g = std::min<std::uint32_t>(255, (acc[4 * x + 2] + kHalf) >> kDown);
-      std::uint32_t b = std::min<std::uint32_t>(255, (acc[4 * x + 3] + kHalf) >> kDown);
-      if (!src.opaque) {
-        if (a == 0) {
-          r = g = b = 0;
-        } else {
-          r = std::min<std::uint32_t>(255, (r * 255 + a / 2) / a);
-          g = std::min<std::uint32_t>(255, (g * 255 + a / 2) / a);
-          b = std::min<std::uint32_t>(255, (b * 255 + a / 2) / a);
+      const auto xi = static_cast<std::size_t>(x);
+      const std::uint32_t* wx = &across.weight[xi * static_cast<std::size_t>(across.stride)];
+      const std::uint16_t* m = &mid[static_cast<std::size_t>(across.start[xi]) * 4];
+      std::uint32_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+      if (src.opaque) {  // alpha is 255 throughout: three channels to weigh
+        for (int k = 0; k < across.count[xi]; ++k, m += 4) {
+          c0 += m[0] * wx[k];
+          c1 += m[1] * wx[k];
+          c2 += m[2] * wx[k];
         }
+        o[x] = 0xFF000000u | (ch(c2) << 16) | (ch(c1) << 8) | ch(c0);
+        continue;
       }
-      o[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      for (int k = 0; k < across.count[xi]; ++k, m += 4) {
+        c0 += m[0] * wx[k];
+        c1 += m[1] * wx[k];
+        c2 += m[2] * wx[k];
+        c3 += m[3] * wx[k];
+      }
+      o[x] = (ch(c3) << 24) | (ch(c2) << 16) | (ch(c1) << 8) | ch(c0);
     }
   }
-  if (src.opaque) {
-    for (auto& p : out.pixels) p |= 0xFF000000u;
+  if (!src.opaque) {
+    for (auto& p : out.pixels) {
+      const std::uint32_t a = p >> 24;
+      if (a == 0) {
+        p = 0;
+        continue;
+      }
+      auto un = [&](int shift) {
+        return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift;
+      };
+      p = (a << 24) | un(16) | un(8) | un(0);
+    }
   }
   return out;
 }

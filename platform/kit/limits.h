@@ -19,6 +19,8 @@ inline constexpr int kMaxSkinPictures = 16;
 // Element slots of one item layout, and items added by one insertion.
 inline constexpr std::int32_t kMaxElementSlots = 64;
 inline constexpr std::int32_t kMaxItemsPerInsert = 4096;
+// Font sizes taken from a FontDescriptor, in pixels (others give the default size).
+inline constexpr int kMaxFontPixels = 400;
 // Text shown by one label or element, in bytes (longer texts are cut for drawing only).
 inline constexpr std::size_t kMaxDrawnTextBytes = 8192;
 
