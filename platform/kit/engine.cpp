@@ -272,8 +272,18 @@ bool CreateWindow(const WindowSpec& spec) {
 }
 
 bool DestroyWindow(std::string_view windowId) {
-  if (!WindowExists(windowId)) return false;
-  DestroyWindowNow(windowId);
+  bool gui = false;
+  {
+    std::lock_guard lock(E().lock);
+    if (!FindWindow(windowId)) return false;
+    gui = std::this_thread::get_id() == E().gui;
+  }
+  // The window system's windows go on the GUI thread only.
+  if (gui) {
+    DestroyWindowNow(windowId);
+  } else {
+    Post([id = std::string(windowId)] { DestroyWindowNow(id); });
+  }
   return true;
 }
 

@@ -64,8 +64,10 @@ std::optional<FaceFile> FindFace(const std::string& face, bool bold, bool italic
 }
 
 TTF_Font* OpenFont(const FontSpec& spec) {
-  static std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts;
-  static std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>> faces;
+  // Kept for the program's life, like the faces they hold (never destroyed: workers may paint
+  // nothing after the end, but statics must not be torn down under a running GUI thread).
+  static auto& fonts = *new std::map<std::tuple<std::string, int, int>, TTF_Font*>;
+  static auto& faces = *new std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>>;
   if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
   const auto key = std::tuple{spec.face, spec.pixels, spec.style};
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
@@ -271,3 +273,9 @@ Mask RenderText(const FontSpec& spec, std::string_view utf8, int w, int h, TextL
 }
 
 }  // namespace kit
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig 2.14 loses a few hundred bytes while it parses its configuration files; that is
+// its own and happens once. Leak checking of the sanitizer builds looks past it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -373,6 +373,7 @@ std::shared_ptr<const Pixmap> Image::ForBox(int w, int h) {
   if (w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
   std::lock_guard lock(m_);
   if (base_ && base_->width == w && base_->height == h) return base_;
+  if (broken_) return nullptr;
   std::shared_ptr<const Pixmap> largest;
   for (auto it = boxes_.begin(); it != boxes_.end();) {
     auto p = it->second.lock();
@@ -393,7 +394,10 @@ std::shared_ptr<const Pixmap> Image::ForBox(int w, int h) {
   } else if (largest) {
     made = Resample(*largest, w, h);
   }
-  if (!made || made->pixels.empty()) return nullptr;
+  if (!made || made->pixels.empty()) {
+    broken_ = true;
+    return nullptr;
+  }
   auto shared = std::make_shared<const Pixmap>(std::move(*made));
   boxes_.emplace_back(std::pair{w, h}, shared);
   return shared;

@@ -65,6 +65,7 @@ class Image {
   std::shared_ptr<const std::string> jpeg_;  // encoded bytes kept for boxes to come
   std::shared_ptr<const Pixmap> base_;       // pixels at width_ x height_, when decoded
   std::vector<std::pair<std::pair<int, int>, std::weak_ptr<const Pixmap>>> boxes_;
+  bool broken_ = false;  // its bytes failed to decode: not tried again at every paint
   static std::atomic<int> live_;
 };
 

@@ -100,7 +100,8 @@ bool EngineStarted();
 // Creates a window and its units and shows it. False when the engine isn't started, the id is
 // taken or empty, or a unit is malformed (an unknown page, a duplicate id).
 bool CreateWindow(const WindowSpec& spec);
-// Destroys the window; its units, controls and items go with it.
+// Destroys the window; its units, controls and items go with it. From another thread than the
+// GUI thread the GUI loop destroys it at its next turn.
 bool DestroyWindow(std::string_view windowId);
 bool WindowExists(std::string_view windowId);
 // Destroys every window (the end of the program).

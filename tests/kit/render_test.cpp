@@ -306,6 +306,20 @@ TEST_F(Render, ElementsKeepTheirPicturesAndTheLastReferenceFreesThem) {
   EXPECT_EQ(kit::GetItemCount_ListboxEx(U("图标列表框资源加载")), 0);
 }
 
+TEST_F(Render, CaptionControlsMinimiseAndClose) {
+  const int closeX = 1000 - 23, minimiseX = 1000 - 46 - 23, y = 23;
+  const std::uint32_t idle = Shot().At(closeX - 15, y);
+  hl::MouseMove(id_, closeX, y);
+  EXPECT_NE(Shot().At(closeX - 15, y), idle);  // lit under the pointer
+  hl::Click(id_, minimiseX, y);
+  EXPECT_TRUE(hl::Minimised(id_));
+  hl::MouseDown(id_, closeX, y);
+  hl::MouseUp(id_, 500, 300);  // released elsewhere: stays
+  EXPECT_TRUE(kit::WindowExists(id_));
+  hl::Click(id_, closeX, y);
+  EXPECT_FALSE(kit::WindowExists(id_));
+}
+
 TEST_F(Render, CommandsOnWhatDoesNotExistDoNothing) {
   const kit::KitControl ctl = Control("列表框EX1");
   EXPECT_EQ(Control("标签英雄总数量"), 0);  // a label has no list control
@@ -317,6 +331,15 @@ TEST_F(Render, CommandsOnWhatDoesNotExistDoNothing) {
   EXPECT_EQ(kit::ControlInsertElem(ctl, 1, -1, -1, 1 << 30), 0);
   EXPECT_EQ(kit::DestroyImageEx(0), 0);
   EXPECT_EQ(kit::LoadImageEx(SolidPng(4, 4, 0xFF000000), {}, 100000, 100000), 0);
+  // A JPEG whose structure is whole but whose data can't be decoded shows nothing.
+  std::string broken = Jpeg(64, 64, {0xFF808080}).str();
+  const std::size_t sos = broken.find("\xFF\xDA");
+  broken[sos + 5] = 9;  // a scan component that isn't in the frame
+  const kit::KitControl grid = FillGrid(1, 0xFF3070D0);
+  const kit::KitImageHandle bad = kit::LoadImageEx(rt::Bytes(broken));
+  ASSERT_NE(bad, 0);
+  EXPECT_EQ(kit::ControlSetElemData_Imsge(grid, 1, 0, -1, 0, {}, 1, 0, bad), 1);
+  EXPECT_NE(Shot().At(kGridX + 27 + 45, kGridY + 10 + 45), 0xFF3070D0u);  // no icon any more
   EXPECT_FALSE(kit::SetUnitProperty(U("标签英雄总数量"), kit::kPropCurrent, 1));
   EXPECT_FALSE(kit::CreateWindow(Scene(id_)));  // the id is taken
 }
