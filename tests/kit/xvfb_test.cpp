@@ -47,4 +47,13 @@ TEST(RealWindow, OpensAtItsPlaceShowsItsUnitsAndTakesAClick) {
   EXPECT_NE(at(50 + 1000, 50 + 300), kittest::kGround);  // the window ends at 1000
 }
 
+TEST(RealWindow, CaptionStripDragsTheWindowUnderAWindowManager) {
+  const std::string out = Output("timeout 90 xvfb-run -a -s '-screen 0 1280x800x24' sh " KIT_XVFB_SCRIPT
+                                 " " KIT_PROBE " " KIT_ARTEFACTS "/kit-window-wm.png drag 2>&1");
+  EXPECT_NE(out.find("after the drag:\nWindow"), std::string::npos) << out;
+  EXPECT_NE(out.find("Position: 150,110"), std::string::npos) << out;
+  EXPECT_NE(out.find("clicked"), std::string::npos) << out;  // the button went with the window
+  EXPECT_NE(out.find("status 0"), std::string::npos) << out;
+}
+
 }  // namespace

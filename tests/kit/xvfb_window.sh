@@ -1,8 +1,15 @@
 #!/bin/sh
 # Runs inside xvfb-run: starts the probe, reads its window's place and size, saves a screenshot,
-# clicks its button, and reports what the probe printed and how it ended.
+# clicks its button, and reports what the probe printed and how it ended. With "drag" a window
+# manager runs too, and the window is first dragged by its caption strip by (+100, +60).
 probe=$1
 shot=$2
+mode=${3:-}
+if [ "$mode" = drag ]; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+fi
 out=$(mktemp)
 "$probe" >"$out" 2>&1 &
 pid=$!
@@ -16,8 +23,24 @@ fi
 xdotool getwindowgeometry "$wid"
 sleep 1  # the first frame
 import -window root "$shot"
-xdotool mousemove 210 170 click 1  # the button: window at 50,50, button at 100,100, 120 x 40
+bx=210 by=170  # the button: window at 50,50, button at 100,100, 120 x 40
+if [ "$mode" = drag ]; then
+  xdotool mousemove 400 70 mousedown 1
+  sleep 0.3
+  xdotool mousemove 450 100
+  sleep 0.3
+  xdotool mousemove 500 130
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.5
+  echo "after the drag:"
+  xdotool getwindowgeometry "$wid"
+  bx=310 by=230
+fi
+xdotool mousemove "$bx" "$by" click 1
 wait "$pid"
 echo "status $?"
 cat "$out"
 rm -f "$out"
+[ -n "${wm:-}" ] && kill "$wm"
+exit 0
