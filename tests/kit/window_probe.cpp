@@ -1,12 +1,17 @@
 // A small program on the runtime and the window backend, for the real-window test: a window like
-// the main window with one button; a click on it is reported and closes the window.
+// the main window with one button; a click on it is reported and closes the window. Started with
+// "error" it raises the run-time error once its window is up.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/kit/window.h"
 #include "platform/runtime/app/app.h"
+#include "platform/runtime/error.h"
 #include "tests/kit/scene.h"
 
 namespace {
+
+bool raiseError = false;
 
 void OnCreated() { std::printf("created\n"); }
 
@@ -32,10 +37,14 @@ int Start() {
   rt::AddExitCallback(OnExit);
   rt::LoadWindow("ProbeWindow");
   std::fflush(stdout);
+  if (raiseError) rt::RaiseRuntimeError(rt::RuntimeErrorCode::BadArgument, "probe");
   rt::RunMessageLoop();
   return 0;
 }
 
 }  // namespace
 
-int main() { rt::RunProgram(Start); }
+int main(int argc, char** argv) {
+  raiseError = argc > 1 && std::strcmp(argv[1], "error") == 0;
+  rt::RunProgram(Start);
+}

@@ -56,4 +56,12 @@ TEST(RealWindow, CaptionStripDragsTheWindowUnderAWindowManager) {
   EXPECT_NE(out.find("status 0"), std::string::npos) << out;
 }
 
+TEST(RealWindow, RuntimeErrorShowsAMessageBox) {
+  const std::string out = Output("timeout 90 xvfb-run -a -s '-screen 0 1280x800x24' sh " KIT_XVFB_SCRIPT
+                                 " " KIT_PROBE " " KIT_ARTEFACTS "/kit-error-box.png error 2>&1");
+  EXPECT_NE(out.find("message box"), std::string::npos) << out;
+  EXPECT_NE(out.find("status 70"), std::string::npos) << out;
+  EXPECT_NE(out.find("probe"), std::string::npos) << out;  // the report, on standard error too
+}
+
 }  // namespace

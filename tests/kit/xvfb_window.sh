@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs inside xvfb-run: starts the probe, reads its window's place and size, saves a screenshot,
 # clicks its button, and reports what the probe printed and how it ended. With "drag" a window
-# manager runs too, and the window is first dragged by its caption strip by (+100, +60).
+# manager runs too, and the window is first dragged by its caption strip by (+100, +60). With
+# "error" the probe raises the run-time error: its message box is looked for, shot and closed.
 probe=$1
 shot=$2
 mode=${3:-}
@@ -11,6 +12,30 @@ if [ "$mode" = drag ]; then
   sleep 1
 fi
 out=$(mktemp)
+if [ "$mode" = error ]; then
+  "$probe" error >"$out" 2>&1 &
+  pid=$!
+  # xdotool can't match the box's UTF-8 title; xwininfo lists it.
+  box=
+  for _ in $(seq 40); do
+    box=$(xwininfo -root -tree | grep '"运行时错误"' | awk '{print $1}')
+    [ -n "$box" ] && break
+    sleep 0.5
+  done
+  if [ -n "$box" ]; then
+    echo "message box"
+    sleep 1
+    import -window root "$shot"
+    xdotool windowfocus --sync "$box" key Return
+  else
+    kill "$pid"
+  fi
+  wait "$pid"
+  echo "status $?"
+  cat "$out"
+  rm -f "$out"
+  exit 0
+fi
 "$probe" >"$out" 2>&1 &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^kit window probe$' | head -n 1)
