@@ -45,9 +45,11 @@ std::string JpegClaiming(int w, int h) {
 TEST(LoadImageEx, DecodesPngAndJpegAtNaturalOrGivenSize) {
   const rt::Bytes png = SolidPng(70, 70, 0xFF16C4AF);
   const rt::Bytes jpeg = Jpeg(200, 100, {0xFF204080});
+  const rt::Bytes progressive = Jpeg(200, 100, {0xFF204080}, 90, TJFLAG_PROGRESSIVE);  // many scans
   for (const auto& [bytes, w, h, ew, eh] :
        {std::tuple{png, 0, 0, 70, 70}, std::tuple{png, 30, 20, 30, 20},
-        std::tuple{jpeg, 0, 0, 200, 100}, std::tuple{jpeg, 90, 90, 90, 90}}) {
+        std::tuple{jpeg, 0, 0, 200, 100}, std::tuple{jpeg, 90, 90, 90, 90},
+        std::tuple{progressive, 0, 0, 200, 100}, std::tuple{progressive, 50, 25, 50, 25}}) {
     auto img = Image::FromBytes(bytes.view(), w, h);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->Width(), ew);

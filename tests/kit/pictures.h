@@ -25,8 +25,9 @@ inline rt::Bytes PngOf(const std::vector<std::uint32_t>& px, int w, int h) {
   return rt::Bytes(kit::EncodePng(px.data(), w, h));
 }
 
-// A baseline JPEG of w x h in one colour, or in vertical stripes of the colours given.
-inline rt::Bytes Jpeg(int w, int h, const std::vector<std::uint32_t>& stripes, int quality = 90) {
+// A JPEG of w x h in one colour, or in vertical stripes of the colours given (flags: TJFLAG_*).
+inline rt::Bytes Jpeg(int w, int h, const std::vector<std::uint32_t>& stripes, int quality = 90,
+                      int flags = 0) {
   std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -40,7 +41,7 @@ inline rt::Bytes Jpeg(int w, int h, const std::vector<std::uint32_t>& stripes, i
   tjhandle tj = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, quality, 0);
+  tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, quality, flags);
   rt::Bytes bytes(out, size);
   tjFree(out);
   tjDestroy(tj);
