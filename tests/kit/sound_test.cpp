@@ -1,5 +1,6 @@
 // PlayMusic through SDL audio: heard for real through SDL's disk driver, and silent where there
 // is no audio device. Each case runs in a process of its own (audio starts once per process).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,7 +57,8 @@ TEST_F(Sound, DiskDriverReceivesTheExactSamples) {
         const auto start = std::chrono::steady_clock::now();
         const bool ok = rt::PlayMusic(wav);
         const bool returnedAtOnce = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1700));  // 1.12 s of sound
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // 1.12 s of sound
+        SDL_Quit();  // closes the device and its file
         std::_Exit(ok && returnedAtOnce ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
