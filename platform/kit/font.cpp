@@ -55,7 +55,11 @@ std::optional<FaceFile> FindFace(const std::string& face, bool bold, bool italic
     int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    f.synthBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+    // fontconfig marks a regular face matched for bold with "embolden" (and may report the
+    // weight asked for): the bold is then ours to draw.
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    f.synthBold = bold && (embolden || weight < FC_WEIGHT_DEMIBOLD);
     f.synthItalic = italic && slant == FC_SLANT_ROMAN;
     out = f;
   }

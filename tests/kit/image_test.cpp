@@ -199,9 +199,16 @@ TEST(Fonts, ChineseFaceNameFindsAFaceWithChineseGlyphs) {
   // And the text is drawn: a mask with ink.
   const kit::Mask m = kit::RenderText({"微软雅黑", 15, 1}, "英雄总数量：", 0, 0, kit::TextLayout::WrapTopLeft);
   ASSERT_GT(m.width, 60);
-  int ink = 0;
-  for (auto a : m.alpha) ink += a > 128;
-  EXPECT_GT(ink, 100);
+  auto ink = [](const kit::Mask& mask) {
+    int n = 0;
+    for (auto a : mask.alpha) n += a;
+    return n;
+  };
+  EXPECT_GT(ink(m) / 255, 100);
+  // Bold comes from the style bits: the same text carries more ink.
+  const kit::Mask regular =
+      kit::RenderText({"微软雅黑", 15, 0}, "英雄总数量：", 0, 0, kit::TextLayout::WrapTopLeft);
+  EXPECT_GT(ink(m), ink(regular) * 11 / 10);
 }
 
 TEST(Fonts, WrapsChineseTextInsideTheBoxAndCutsOneLineWithAnEllipsis) {
