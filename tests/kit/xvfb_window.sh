@@ -7,9 +7,13 @@ probe=$1
 shot=$2
 mode=${3:-}
 if [ "$mode" = drag ]; then
-  openbox >/dev/null 2>&1 &
+  # The window must not be mapped while the window manager is still starting: such a map
+  # request can stay unanswered. openbox runs its startup command once it is ready.
+  ready=$(mktemp -u)
+  openbox --startup "touch $ready" >/dev/null 2>&1 &
   wm=$!
-  sleep 1
+  for _ in $(seq 200); do [ -e "$ready" ] && break; sleep 0.05; done
+  rm -f "$ready"
 fi
 out=$(mktemp)
 if [ "$mode" = error ]; then
