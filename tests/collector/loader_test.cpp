@@ -2,6 +2,8 @@
 // site serving this test's own small fixtures (run inside scripts/site/with-site --docroot).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -362,6 +364,35 @@ TEST_F(Collector, DownloadAllOnAnEmptyListSendsNothing) {
   DownloadAllSkins();
   EXPECT_TRUE(site_.Requests().empty());
   EXPECT_FALSE(fs::exists(fs::path(rt::Utf8(rt::GetRunDirectory())) / "皮肤资源"));
+}
+
+// Stops the site, so it must stay the last test of the file.
+TEST_F(Collector, RefusedConnectionsWriteNothingAndMarkNothing) {
+  site_.HeroList(R"([{"ename":801,"cname":"甲"}])");
+  LoadHeroList();
+  site_.Page("801", "one&1|two&2");
+  const std::string good = site_.Skin("801", 1);
+  site_.Skin("801", 2);
+  OpenHero(1);
+  ASSERT_EQ(SkinRows(), 2);
+  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
+  ASSERT_TRUE(fs::exists(SkinFilePath("甲", "one")));
+  kit::ControlSetElemData_Imsge(skinListControl, 1, 0, -1, kStatusImageElement, 0, 1, 0, 0);
+
+  std::ifstream pidFile(std::string(std::getenv("SITE_TMP")) + "/nginx.pid");
+  int pid = 0;
+  pidFile >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
+  DownloadAllSkins();
+  std::ifstream in(SkinFilePath("甲", "one"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good);
+  EXPECT_FALSE(fs::exists(SkinFilePath("甲", "two")));
+  EXPECT_LT(MarkPixels(0), 50);
+  EXPECT_LT(MarkPixels(1), 50);
 }
 
 }  // namespace
