@@ -11,6 +11,7 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/commands.h"
 #include "resources/main_window.h"
 
 using namespace collector;
@@ -149,6 +150,27 @@ TEST_F(MainWindow, BackButtonShowsTheHeroPageAndResetsTheSkinLabels) {
   const Frame back = Render(kMainWindow);
   EXPECT_TRUE(SameBox(back, fresh, kSkinCountBox));
   EXPECT_TRUE(SameBox(back, fresh, kSkinProgressBox));
+}
+
+TEST_F(MainWindow, PointerEnteringAListGivesItTheKeyboardFocus) {
+  rt::WriteUnitProperty(kPages, kPropCurrentPage, kSkinPage);
+  const kit::KitControl ctl = kit::ControlGetBindControl(rt::GetUnitHandle(kSkinList));
+  kit::ControlInsertElem(ctl, 1, -1, -1, 1);
+  kit::ControlSetElemAttribute_Text(ctl, 1, -1, 0, 0, 0, 9, 0, 0, 200, 50, 0, rt::Bytes(), 13);
+  for (int i = 0; i < 12; ++i) {
+    const int row = kit::InsertItem_ListboxEx(kSkinList, -1, 1, {}, {}, {}, {}, 140);
+    kit::ControlSetElemData_Text(ctl, 1, row, -1, 0, 0, 1, 0, rt::ToText(i), 0);
+  }
+  // The wheel away from every list scrolls only the list that has the focus.
+  const Box rows{8, 128, 970, 500};
+  const Frame before = Render(kMainWindow);
+  kit::headless::Wheel(kMainWindow, 500, 30, -3);
+  ASSERT_TRUE(SameBox(Render(kMainWindow), before, rows));
+
+  kit::headless::MouseMove(kMainWindow, 500, 300);  // into 列表框EX1
+  kit::headless::MouseMove(kMainWindow, 500, 30);   // and out again, onto the title strip
+  kit::headless::Wheel(kMainWindow, 500, 30, -3);
+  EXPECT_FALSE(SameBox(Render(kMainWindow), before, rows));
 }
 
 }  // namespace
