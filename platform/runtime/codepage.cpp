@@ -6,7 +6,6 @@
 #include <cstring>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace rt::cp {
 namespace {
@@ -100,7 +99,6 @@ inline char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
 }
 
 // Each direction is one loop over a sink that either writes its output or only counts it.
-
 template <class Sink>
 inline void PutUtf8(Sink& o, char32_t c) {
   if (c < 0x80) {
@@ -259,6 +257,7 @@ void Utf16ToUtf8Into(std::u16string_view utf16, Sink& o) {
   }
 }
 
+// Runs a conversion into a string sized for the direction's worst case, then trims it.
 template <class Out, class In, class Fn>
 Out ConvertWithin(In in, std::size_t worstPerUnit, Fn&& into) {
   Out out(in.size() * worstPerUnit, typename Out::value_type{});
