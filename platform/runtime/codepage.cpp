@@ -178,12 +178,15 @@ void GbkToUtf16Into(std::string_view gbk, Sink& o) {
   }
 }
 
-// True when the four units at s + i are all ASCII.
-inline bool AsciiWord(std::u16string_view s, std::size_t i) {
+// True when the eight bytes from s[i] on (eight bytes or four UTF-16 units) are all ASCII.
+template <class Unit>
+inline bool AsciiWord(std::basic_string_view<Unit> s, std::size_t i) {
+  constexpr std::size_t kUnits = 8 / sizeof(Unit);
+  constexpr std::uint64_t kHigh = sizeof(Unit) == 1 ? 0x8080808080808080ull : 0xFF80FF80FF80FF80ull;
   std::uint64_t w;
-  if (i + 4 > s.size()) return false;
+  if (i + kUnits > s.size()) return false;
   std::memcpy(&w, s.data() + i, 8);
-  return (w & 0xFF80FF80FF80FF80ull) == 0;
+  return (w & kHigh) == 0;
 }
 
 template <class Sink>
@@ -209,14 +212,6 @@ void Utf16ToGbkInto(std::u16string_view utf16, Sink& o) {
     }
     PutGbk(o, t, u);
   }
-}
-
-// True when the eight bytes at s + i are all ASCII.
-inline bool AsciiWord(std::string_view s, std::size_t i) {
-  std::uint64_t w;
-  if (i + 8 > s.size()) return false;
-  std::memcpy(&w, s.data() + i, 8);
-  return (w & 0x8080808080808080ull) == 0;
 }
 
 template <class Sink>
