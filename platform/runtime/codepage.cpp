@@ -310,37 +310,22 @@ std::string Utf8ToGbk(std::string_view utf8) {
   });
 }
 
-#define SC_BOUNDED(Name, In, Unit, Into)                          \
-  std::size_t Name(In in, Unit* out, std::size_t capacity) {      \
-    BoundedWriter<Unit> w{out, out + capacity};                   \
-    Into(in, w);                                                  \
-    return w.n;                                                   \
+// Each direction's fill into a caller's buffer and its count, from its one loop.
+#define SC_DIRECTION(Name, In, Unit, Into)                   \
+  std::size_t Name(In in, Unit* out, std::size_t capacity) { \
+    BoundedWriter<Unit> w{out, out + capacity};              \
+    Into(in, w);                                             \
+    return w.n;                                              \
+  }                                                          \
+  std::size_t Name##Length(In in) {                          \
+    Counter<Unit> c;                                         \
+    Into(in, c);                                             \
+    return c.n;                                              \
   }
-SC_BOUNDED(GbkToUtf16, std::string_view, char16_t, GbkToUtf16Into)
-SC_BOUNDED(Utf16ToGbk, std::u16string_view, char, Utf16ToGbkInto)
-SC_BOUNDED(Utf8ToUtf16, std::string_view, char16_t, Utf8ToUtf16Into)
-SC_BOUNDED(Utf16ToUtf8, std::u16string_view, char, Utf16ToUtf8Into)
-#undef SC_BOUNDED
-
-std::size_t GbkToUtf16Length(std::string_view gbk) {
-  Counter<char16_t> c;
-  GbkToUtf16Into(gbk, c);
-  return c.n;
-}
-std::size_t Utf16ToGbkLength(std::u16string_view utf16) {
-  Counter<char> c;
-  Utf16ToGbkInto(utf16, c);
-  return c.n;
-}
-std::size_t Utf8ToUtf16Length(std::string_view utf8) {
-  Counter<char16_t> c;
-  Utf8ToUtf16Into(utf8, c);
-  return c.n;
-}
-std::size_t Utf16ToUtf8Length(std::u16string_view utf16) {
-  Counter<char> c;
-  Utf16ToUtf8Into(utf16, c);
-  return c.n;
-}
+SC_DIRECTION(GbkToUtf16, std::string_view, char16_t, GbkToUtf16Into)
+SC_DIRECTION(Utf16ToGbk, std::u16string_view, char, Utf16ToGbkInto)
+SC_DIRECTION(Utf8ToUtf16, std::string_view, char16_t, Utf8ToUtf16Into)
+SC_DIRECTION(Utf16ToUtf8, std::u16string_view, char, Utf16ToUtf8Into)
+#undef SC_DIRECTION
 
 }  // namespace rt::cp

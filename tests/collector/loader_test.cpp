@@ -121,6 +121,18 @@ std::string HeroName(int item) {
 }
 int SkinRows() { return kit::GetItemCount_ListboxEx(kSkinList); }
 
+// A click on row's download button, as the kit reports it.
+void ClickDownload(int row) {
+  DownloadOneSkin(skinListControl, kElementClick, 1, row, -1, kDownloadButtonElement, 0, 0, 0);
+}
+void ClearMark(int row) {
+  kit::ControlSetElemData_Imsge(skinListControl, 1, row, -1, kStatusImageElement, 0, 1, 0, 0);
+}
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Teal pixels of the done mark in row 0's status box (70 x 70, centred 190 px right of the
 // row's centre), read from a painted frame.
 int MarkPixels(int row) {
@@ -161,6 +173,21 @@ class Collector : public testing::Test {
     curHero = position;
     rt::WriteUnitProperty(kPages, kPropCurrentPage, kSkinPage);
     LoadHeroSkins();
+  }
+  // Opens the only hero "甲" (id) with `skins` pictures listed by attribute, saves the first
+  // skin and clears its mark; gives the first picture's bytes.
+  std::string OpenHeroAndSaveFirst(const std::string& id, const std::string& attribute, int skins) {
+    site_.HeroList(R"([{"ename":)" + id + R"(,"cname":"甲"}])");
+    LoadHeroList();
+    site_.Page(id, attribute);
+    const std::string first = site_.Skin(id, 1);
+    for (int n = 2; n <= skins; ++n) site_.Skin(id, n);
+    OpenHero(1);
+    EXPECT_EQ(SkinRows(), skins);
+    ClickDownload(0);
+    EXPECT_TRUE(fs::exists(SkinFilePath("甲", "one")));
+    ClearMark(0);
+    return first;
   }
   fs::path SkinFilePath(const std::string& hero, const std::string& skin) {
     return fs::path(rt::Utf8(rt::GetRunDirectory())) / "皮肤资源" / hero / (skin + ".jpg");
@@ -308,8 +335,7 @@ TEST_F(Collector, DownloadsWriteTheFileTreeAndMarkTheRow) {
   EXPECT_EQ(DownloadOneSkin(skinListControl, kElementClick, 1, 9, -1, kDownloadButtonElement, 0, 0, 0), 0);
   const fs::path tenth = SkinFilePath("青_岩", "s10");
   ASSERT_TRUE(fs::exists(tenth));
-  std::ifstream in(tenth, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), served[10]);
+  EXPECT_EQ(FileBytes(tenth), served[10]);
   EXPECT_TRUE(site_.Requested("/501/501-bigskin-10.jpg"));
 
   // Other mouse actions on the button do nothing.
@@ -317,7 +343,7 @@ TEST_F(Collector, DownloadsWriteTheFileTreeAndMarkTheRow) {
   EXPECT_FALSE(fs::exists(SkinFilePath("青_岩", "s1")));
   EXPECT_LT(MarkPixels(0), 50);
 
-  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
+  ClickDownload(0);
   EXPECT_TRUE(fs::exists(SkinFilePath("青_岩", "s1")));
   EXPECT_GT(MarkPixels(0), 200);
 
@@ -325,32 +351,20 @@ TEST_F(Collector, DownloadsWriteTheFileTreeAndMarkTheRow) {
   for (int n = 1; n <= 10; ++n) {
     const fs::path p = SkinFilePath("青_岩", n == 2 ? "_" : "s" + std::to_string(n));
     ASSERT_TRUE(fs::exists(p)) << n;
-    std::ifstream f(p, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), served[n]) << n;
+    EXPECT_EQ(FileBytes(p), served[n]) << n;
   }
 }
 
 TEST_F(Collector, AFailedDownloadWritesNothingAndMarksNothing) {
-  site_.HeroList(R"([{"ename":601,"cname":"甲"}])");
-  LoadHeroList();
-  site_.Page("601", "one&1|two&2|three&3");
-  const std::string good = site_.Skin("601", 1);
-  site_.Skin("601", 2);
-  site_.Skin("601", 3);
-  OpenHero(1);
-  ASSERT_EQ(SkinRows(), 3);
-
-  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
-  ASSERT_TRUE(fs::exists(SkinFilePath("甲", "one")));
-  kit::ControlSetElemData_Imsge(skinListControl, 1, 0, -1, kStatusImageElement, 0, 1, 0, 0);  // clear the mark
+  const std::string good = OpenHeroAndSaveFirst("601", "one&1|two&2|three&3", 3);
+  ASSERT_FALSE(HasFailure());
 
   // The picture is gone now (404) or empty: the good file stays, no mark, no empty files.
   site_.RemoveSkin("601", 1);
   site_.SkinBytes("601", 2, "");
-  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
-  DownloadOneSkin(skinListControl, kElementClick, 1, 1, -1, kDownloadButtonElement, 0, 0, 0);
-  std::ifstream in(SkinFilePath("甲", "one"), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good);
+  ClickDownload(0);
+  ClickDownload(1);
+  EXPECT_EQ(FileBytes(SkinFilePath("甲", "one")), good);
   EXPECT_FALSE(fs::exists(SkinFilePath("甲", "two")));
   EXPECT_LT(MarkPixels(0), 50);
 
@@ -368,16 +382,8 @@ TEST_F(Collector, DownloadAllOnAnEmptyListSendsNothing) {
 
 // Stops the site, so it must stay the last test of the file.
 TEST_F(Collector, RefusedConnectionsWriteNothingAndMarkNothing) {
-  site_.HeroList(R"([{"ename":801,"cname":"甲"}])");
-  LoadHeroList();
-  site_.Page("801", "one&1|two&2");
-  const std::string good = site_.Skin("801", 1);
-  site_.Skin("801", 2);
-  OpenHero(1);
-  ASSERT_EQ(SkinRows(), 2);
-  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
-  ASSERT_TRUE(fs::exists(SkinFilePath("甲", "one")));
-  kit::ControlSetElemData_Imsge(skinListControl, 1, 0, -1, kStatusImageElement, 0, 1, 0, 0);
+  const std::string good = OpenHeroAndSaveFirst("801", "one&1|two&2", 2);
+  ASSERT_FALSE(HasFailure());
 
   std::ifstream pidFile(std::string(std::getenv("SITE_TMP")) + "/nginx.pid");
   int pid = 0;
@@ -386,10 +392,9 @@ TEST_F(Collector, RefusedConnectionsWriteNothingAndMarkNothing) {
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-  DownloadOneSkin(skinListControl, kElementClick, 1, 0, -1, kDownloadButtonElement, 0, 0, 0);
+  ClickDownload(0);
   DownloadAllSkins();
-  std::ifstream in(SkinFilePath("甲", "one"), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good);
+  EXPECT_EQ(FileBytes(SkinFilePath("甲", "one")), good);
   EXPECT_FALSE(fs::exists(SkinFilePath("甲", "two")));
   EXPECT_LT(MarkPixels(0), 50);
   EXPECT_LT(MarkPixels(1), 50);
