@@ -62,6 +62,15 @@ void RunCalls(Calls& calls) {
   calls.clear();
 }
 
+void RunCallsOnGui(Calls calls, bool now) {
+  if (calls.empty()) return;
+  if (now) {
+    RunCalls(calls);
+  } else {
+    Post([calls = std::move(calls)]() mutable { RunCalls(calls); });
+  }
+}
+
 void Post(std::function<void()> task) {
   {
     std::lock_guard lock(E().lock);
@@ -320,31 +329,46 @@ std::int32_t UnitHandle(const rt::UnitRef& ref) {
   return u ? u->handle : 0;
 }
 
-bool SetUnitProperty(const rt::UnitRef& ref, int property, std::int32_t value) {
-  std::lock_guard lock(E().lock);
-  Unit* u = FindUnit(ref);
-  if (!u) return false;
-  if (property == kPropCurrent && u->type == UnitType::SelectthefolderEx) {
-    if (u->currentPage == value) return true;
-    u->currentPage = value;
-    // Pointer state that belonged to the page going away.
-    Window* w = u->window;
-    if (w->hoverUnit && !IsShown(*w->hoverUnit)) w->hoverUnit = nullptr;
-    if (w->pressUnit && !IsShown(*w->pressUnit)) w->pressUnit = nullptr;
-    Touch(w);
+namespace detail {
+namespace {
+
+// The number properties other than a container's page; lock held.
+bool SetOtherProperty(Unit& u, int property, std::int32_t value) {
+  if (property == kPropCurrent && IsList(u)) {
+    const auto count = static_cast<std::int32_t>(u.list.items.size());
+    u.list.current = (value >= 0 && value < count) ? value : -1;
+    Touch(u.window);
     return true;
   }
-  if (property == kPropCurrent && IsList(*u)) {
-    const auto count = static_cast<std::int32_t>(u->list.items.size());
-    u->list.current = (value >= 0 && value < count) ? value : -1;
-    Touch(u->window);
-    return true;
-  }
-  if (property == kPropScrollStyle && u->type == UnitType::IcoListboxEx) {
-    u->list.scrollStyle = value;
+  if (property == kPropScrollStyle && u.type == UnitType::IcoListboxEx) {
+    u.list.scrollStyle = value;
     return true;
   }
   return false;
+}
+
+}  // namespace
+}  // namespace detail
+
+bool SetUnitProperty(const rt::UnitRef& ref, int property, std::int32_t value) {
+  Calls calls;
+  bool gui = false;
+  {
+    std::lock_guard lock(E().lock);
+    Unit* u = FindUnit(ref);
+    if (!u) return false;
+    if (property != kPropCurrent || u->type != UnitType::SelectthefolderEx) {
+      return SetOtherProperty(*u, property, value);
+    }
+    if (u->currentPage == value) return true;
+    u->currentPage = value;
+    // The pointer leaves the page going away and enters the one coming.
+    OnSceneChanged(*u->window, calls);
+    Touch(u->window);
+    gui = std::this_thread::get_id() == E().gui;
+  }
+  RunCallsOnGui(std::move(calls), gui);
+  return true;
 }
 
 bool SetUnitProperty(const rt::UnitRef& ref, int property, const rt::GbkText& value) {
@@ -597,26 +621,32 @@ std::int32_t InsertItem_IcoListboxEx(const rt::UnitRef& unit, OptInt, OptInt cou
 
 std::int32_t DeleteItem_ListboxEx(const rt::UnitRef& unit, OptInt index, OptInt) {
   std::vector<Item> gone;  // freed outside the lock
-  std::lock_guard lock(E().lock);
-  Unit* u = FindUnit(unit);
-  if (!u || !IsList(*u)) return 0;
-  auto& l = u->list;
-  const std::int32_t i = Opt(index, -1);
-  if (i < 0) {
-    gone.swap(l.items);
-  } else if (i < static_cast<std::int32_t>(l.items.size())) {
-    gone.push_back(std::move(l.items[static_cast<std::size_t>(i)]));
-    l.items.erase(l.items.begin() + i);
-  } else {
-    return 0;
+  Calls calls;
+  {
+    std::lock_guard lock(E().lock);
+    Unit* u = FindUnit(unit);
+    if (!u || !IsList(*u)) return 0;
+    auto& l = u->list;
+    const std::int32_t i = Opt(index, -1);
+    if (i >= static_cast<std::int32_t>(l.items.size())) return 0;
+    // The pointer leaves the rows as they stand, then finds the row now under it.
+    LeaveItems(*u, calls);
+    if (i < 0) {
+      gone.swap(l.items);
+    } else {
+      gone.push_back(std::move(l.items[static_cast<std::size_t>(i)]));
+      l.items.erase(l.items.begin() + i);
+    }
+    if (u->type == UnitType::ListboxEx) RebuildTops(*u);
+    const auto n = static_cast<std::int32_t>(l.items.size());
+    if (l.current >= n) l.current = -1;
+    l.pressItem = l.pressElement = -1;
+    ClampScroll(*u);
+    OnSceneChanged(*u->window, calls);
+    Touch(u->window);
   }
-  if (u->type == UnitType::ListboxEx) RebuildTops(*u);
-  const auto n = static_cast<std::int32_t>(l.items.size());
-  if (l.current >= n) l.current = -1;
-  l.hoverItem = l.pressItem = -1;
-  l.hoverElement = l.pressElement = -1;
-  ClampScroll(*u);
-  Touch(u->window);
+  // Posted even on the GUI thread: the caller may hold a lock of its own that the calls take.
+  RunCallsOnGui(std::move(calls), false);
   return 1;
 }
 

@@ -196,6 +196,12 @@ void OnMouseDown(Window& w, int x, int y, bool left, int clicks, Calls& calls);
 void OnMouseUp(Window& w, int x, int y, bool left, Calls& calls);
 void OnWheel(Window& w, int notches, Calls& calls);
 void OnMouseLeave(Window& w, Calls& calls);
+// What lies under the pointer changed while it stayed put (a page switched, items removed):
+// the pointer leaves the units it no longer rests on and enters the one now under it, as a
+// move would; a press on a unit gone from sight ends.
+void OnSceneChanged(Window& w, Calls& calls);
+// The pointer leaves the list's item and button element it rests on.
+void LeaveItems(Unit& list, Calls& calls);
 // Keys on the focused list: lines (+/-1), pages (+/-2), ends (+/-3).
 void OnScrollKey(Window& w, int step, Calls& calls);
 // Which part of the caption strip a point is on (for the window backend's drag area).
@@ -203,6 +209,9 @@ CaptionPart CaptionAt(const Window& w, int x, int y);
 
 // Makes the calls, in order, without the lock.
 void RunCalls(Calls& calls);
+// Makes the calls on the GUI thread: now when `now` (the caller is the GUI thread and holds
+// nothing the calls could wait for), else posted to the loop. Without the lock.
+void RunCallsOnGui(Calls calls, bool now);
 // Runs work posted to the GUI thread.
 void RunPosted();
 void Post(std::function<void()> task);

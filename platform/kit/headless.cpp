@@ -94,7 +94,8 @@ void Click(std::string_view id, int x, int y) {
 }
 void Wheel(std::string_view id, int x, int y, int notches) {
   Input(id, [&](Window& w, Calls& c) {
-    OnMouseMove(w, x, y, c);
+    // A pointer that stays put sends no motion before its wheel, as with a real mouse.
+    if (!w.pointerInside || w.pointerX != x || w.pointerY != y) OnMouseMove(w, x, y, c);
     OnWheel(w, notches, c);
   });
 }

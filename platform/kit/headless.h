@@ -43,7 +43,8 @@ void MouseDown(std::string_view windowId, int x, int y, Button button = Button::
 void MouseUp(std::string_view windowId, int x, int y, Button button = Button::Left);
 // A left click: down and up at one place.
 void Click(std::string_view windowId, int x, int y);
-// Wheel notches at the pointer (positive: away from the user, scrolling up).
+// Wheel notches at the pointer (positive: away from the user, scrolling up); the pointer
+// moves to (x, y) first unless it is there already.
 void Wheel(std::string_view windowId, int x, int y, int notches);
 // The pointer leaves the window.
 void MouseLeaveWindow(std::string_view windowId);

@@ -249,6 +249,22 @@ void OnScrollKey(Window& w, int step, Calls& calls) {
   if (w.pointerInside) OnMouseMove(w, w.pointerX, w.pointerY, calls);
 }
 
+void OnSceneChanged(Window& w, Calls& calls) {
+  if (Unit* p = w.pressUnit; p && !(p->enabled && IsShown(*p))) {
+    p->pressed = false;
+    p->list.draggingThumb = false;
+    p->list.pressItem = p->list.pressElement = -1;
+    w.pressUnit = nullptr;
+  }
+  if (w.pointerInside) {
+    OnMouseMove(w, w.pointerX, w.pointerY, calls);
+  } else {
+    SetHoverUnit(w, nullptr, calls);
+  }
+}
+
+void LeaveItems(Unit& list, Calls& calls) { SetItemHover(list, -1, -1, calls); }
+
 void OnMouseLeave(Window& w, Calls& calls) {
   SetHoverUnit(w, nullptr, calls);
   w.pointerInside = false;

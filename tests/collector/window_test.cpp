@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "collector/globals.h"
+#include "collector/hero_list.h"
 #include "collector/program.h"
 #include "collector/units.h"
 #include "platform/kit/headless.h"
@@ -13,6 +14,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/commands.h"
 #include "resources/main_window.h"
+#include "tests/kit/pictures.h"
 
 using namespace collector;
 using kit::headless::Frame;
@@ -21,6 +23,10 @@ using kit::headless::Render;
 namespace {
 
 void NoHeroListOnCreate() {}
+// A hero click without the site: only the switch to the skin page.
+void ShowSkinPage(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+  rt::WriteUnitProperty(kPages, kPropCurrentPage, kSkinPage);
+}
 
 std::uint32_t Rgb(std::uint32_t p) { return p & 0xFFFFFF; }
 
@@ -65,6 +71,10 @@ constexpr Box kSkinProgressBox{5 + 186, 50 + 11, 211, 24};
 constexpr Box kHeadingBoxes[] = {{5 + 89, 50 + 49, 83, 24}, {5 + 447, 50 + 49, 83, 24},
                                  {5 + 639, 50 + 49, 83, 24}, {5 + 833, 50 + 49, 83, 24}};
 constexpr std::uint32_t kCounter = 0xAF7631, kHeading = 0x545454;
+constexpr Box rows{8, 128, 970, 500};  // the skin list's rows
+// The first hero's icon centre; on the skin page the same spot lies on the first row.
+constexpr int kHeroX = 8 + 27 + 45, kHeroY = 93 + 45;
+constexpr int kBackX = 26, kBackY = 70;  // 按钮EX1
 
 bool SameBox(const Frame& a, const Frame& b, Box box) {
   for (int y = box.y; y < box.y + box.h; ++y)
@@ -79,6 +89,7 @@ class MainWindow : public testing::Test {
     static std::vector<rt::Handler> handlers(Handlers().begin(), Handlers().end());
     for (auto& h : handlers)
       if (h.name == "OnMainWindowCreated") h = rt::Handler("OnMainWindowCreated", NoHeroListOnCreate);
+      else if (h.name == "OnHeroItemClick") h = rt::Handler("OnHeroItemClick", ShowSkinPage);
     rt::InitRuntime(resources::MainWindowTemplate(), handlers, {.display = rt::DisplayMode::Headless});
   }
   void SetUp() override {
@@ -86,6 +97,30 @@ class MainWindow : public testing::Test {
     ASSERT_TRUE(rt::LoadWindow(kMainWindow));
   }
   void TearDown() override { kit::DestroyWindow(kMainWindow); }
+  // Hero items as the hero list makes them: icon, name, hover shade (shown on entering).
+  static void FillHeroGrid(int count) {
+    const kit::KitControl ctl = kit::ControlGetBindControl(rt::GetUnitHandle(kHeroGrid));
+    heroListControl.store(ctl);
+    kit::ControlInsertElem(ctl, 1, -1, -1, 3);
+    kit::ControlSetElemAttribute_Imsge(ctl, 1, -1, 0, 0, 0, 0, 0, 0, 90, 90, 0);
+    kit::ControlSetElemAttribute_Text(ctl, 1, -1, 1, 0, 0, 17, 0, 0, 100, 30, 0, rt::Bytes(), 13);
+    kit::ControlSetElemAttribute_Imsge(ctl, 1, -1, 2, 0, 0, 0, 0, 0, 90, 90, 0);
+    const rt::Bytes icon = kittest::SolidPng(90, 90, 0xFF3366AA);
+    for (int i = 0; i < count; ++i) {
+      const int item = kit::InsertItem_IcoListboxEx(kHeroGrid, -1, 1);
+      kit::ControlSetElemData_Imsge(ctl, 1, item, -1, 0, 0, 1, 0, icon);
+    }
+  }
+  // Skin rows of text only, enough to scroll.
+  static void FillSkinList(int rows) {
+    const kit::KitControl ctl = kit::ControlGetBindControl(rt::GetUnitHandle(kSkinList));
+    kit::ControlInsertElem(ctl, 1, -1, -1, 1);
+    kit::ControlSetElemAttribute_Text(ctl, 1, -1, 0, 0, 0, 9, 0, 0, 200, 50, 0, rt::Bytes(), 13);
+    for (int i = 0; i < rows; ++i) {
+      const int row = kit::InsertItem_ListboxEx(kSkinList, -1, 1, {}, {}, {}, {}, 140);
+      kit::ControlSetElemData_Text(ctl, 1, row, -1, 0, 0, 1, 0, rt::ToText(i), 0);
+    }
+  }
   void Save(const Frame& f, const char* name) {
     const std::filesystem::path dir = SCREENSHOT_DIR;
     std::filesystem::create_directories(dir);
@@ -154,15 +189,8 @@ TEST_F(MainWindow, BackButtonShowsTheHeroPageAndResetsTheSkinLabels) {
 
 TEST_F(MainWindow, PointerEnteringAListGivesItTheKeyboardFocus) {
   rt::WriteUnitProperty(kPages, kPropCurrentPage, kSkinPage);
-  const kit::KitControl ctl = kit::ControlGetBindControl(rt::GetUnitHandle(kSkinList));
-  kit::ControlInsertElem(ctl, 1, -1, -1, 1);
-  kit::ControlSetElemAttribute_Text(ctl, 1, -1, 0, 0, 0, 9, 0, 0, 200, 50, 0, rt::Bytes(), 13);
-  for (int i = 0; i < 12; ++i) {
-    const int row = kit::InsertItem_ListboxEx(kSkinList, -1, 1, {}, {}, {}, {}, 140);
-    kit::ControlSetElemData_Text(ctl, 1, row, -1, 0, 0, 1, 0, rt::ToText(i), 0);
-  }
+  FillSkinList(12);
   // The wheel away from every list scrolls only the list that has the focus.
-  const Box rows{8, 128, 970, 500};
   const Frame before = Render(kMainWindow);
   kit::headless::Wheel(kMainWindow, 500, 30, -3);
   ASSERT_TRUE(SameBox(Render(kMainWindow), before, rows));
@@ -171,6 +199,45 @@ TEST_F(MainWindow, PointerEnteringAListGivesItTheKeyboardFocus) {
   kit::headless::MouseMove(kMainWindow, 500, 30);   // and out again, onto the title strip
   kit::headless::Wheel(kMainWindow, 500, 30, -3);
   EXPECT_FALSE(SameBox(Render(kMainWindow), before, rows));
+}
+
+// The pointer rests while the page under it changes: what it was on is left, what it is now
+// on is entered, without a motion.
+TEST_F(MainWindow, AHeroClickLeavesTheGridAndEntersTheSkinListUnderThePointer) {
+  FillHeroGrid(3);
+  FillSkinList(12);
+  kit::headless::MouseMove(kMainWindow, kHeroX, kHeroY);
+  ASSERT_EQ(kit::headless::CurrentCursor(kMainWindow), kCursorHand);
+  kit::headless::Click(kMainWindow, kHeroX, kHeroY);
+  EXPECT_EQ(kit::headless::CurrentCursor(kMainWindow), kCursorArrow);
+  const Frame skins = Render(kMainWindow);
+  kit::headless::Wheel(kMainWindow, kHeroX, kHeroY, -2);
+  EXPECT_FALSE(SameBox(Render(kMainWindow), skins, rows)) << "the wheel didn't reach the list";
+  // And it has the focus: the wheel over the title strip scrolls it back.
+  kit::headless::MouseLeaveWindow(kMainWindow);
+  kit::headless::Wheel(kMainWindow, 500, 30, 2);
+  kit::headless::MouseMove(kMainWindow, kHeroX, kHeroY);  // the same row lit as before
+  EXPECT_TRUE(SameBox(Render(kMainWindow), skins, rows)) << "the list has no focus";
+}
+
+TEST_F(MainWindow, BackLeavesTheSkinPageAsTheHeroWasLeft) {
+  FillHeroGrid(3);
+  const Frame plain = Render(kMainWindow);
+  kit::headless::MouseMove(kMainWindow, kHeroX, kHeroY);
+  ASSERT_NE(Render(kMainWindow).At(kHeroX, kHeroY), plain.At(kHeroX, kHeroY)) << "no shade";
+  kit::headless::Click(kMainWindow, kHeroX, kHeroY);
+  kit::headless::MouseMove(kMainWindow, kBackX, kBackY);
+  kit::headless::Click(kMainWindow, kBackX, kBackY);
+  // On the hero page the pointer rests on nothing: the hero is unshaded, the cursor the arrow.
+  const Frame hero = Render(kMainWindow);
+  EXPECT_EQ(Rgb(hero.At(kHeroX, kHeroY)), Rgb(plain.At(kHeroX, kHeroY)))
+      << std::hex << hero.At(kHeroX, kHeroY);
+  EXPECT_EQ(kit::headless::CurrentCursor(kMainWindow), kCursorArrow);
+  // The next skin page shows the back button in its normal state.
+  kit::headless::MouseMove(kMainWindow, kHeroX, kHeroY);
+  kit::headless::Click(kMainWindow, kHeroX, kHeroY);
+  const std::uint32_t back = Render(kMainWindow).At(14, 70);
+  EXPECT_TRUE(Near(back, 0xCD7032, 8)) << std::hex << back;
 }
 
 }  // namespace
