@@ -1,6 +1,7 @@
 // The window backend: one borderless SDL window per kit window, the kit's frame copied to its
-// surface, SDL input turned into the engine's input. Runs on the GUI thread only; other threads
-// reach it through Wake, which posts an SDL event.
+// plain framebuffer (through a renderer where the window system has none), SDL input turned
+// into the engine's input. Runs on the GUI thread only; other threads reach it through Wake,
+// which posts an SDL event.
 #include <SDL.h>
 
 #include <atomic>
@@ -21,6 +22,9 @@ namespace {
 
 struct Native {
   SDL_Window* window = nullptr;
+  // Only where the window system gives no plain framebuffer: the frame goes through a renderer.
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
   std::vector<std::uint32_t> frame;
   std::int32_t cursorShown = kCursorArrow;
   // Read by the hit-test callback without the kit lock: fixed at creation.
@@ -53,6 +57,11 @@ class SdlBackend : public BackendImpl {
     n->window = SDL_CreateWindow(w.title.c_str(), w.geometry.x, w.geometry.y, w.geometry.w,
                                  w.geometry.h, flags);
     if (!n->window) return false;
+    // The plain framebuffer now, so the window is never made again for another path.
+    if (!SDL_GetWindowSurface(n->window) && !UseRenderer(*n, w.geometry.w, w.geometry.h)) {
+      SDL_DestroyWindow(n->window);
+      return false;
+    }
     SDL_SetWindowHitTest(n->window, HitTest, n.get());
     n->frame.resize(static_cast<std::size_t>(w.geometry.w) * static_cast<std::size_t>(w.geometry.h));
     w.native = n.release();
@@ -62,6 +71,8 @@ class SdlBackend : public BackendImpl {
   void DestroyNative(Window& w) override {
     auto* n = static_cast<Native*>(w.native);
     if (!n) return;
+    if (n->texture) SDL_DestroyTexture(n->texture);
+    if (n->renderer) SDL_DestroyRenderer(n->renderer);
     SDL_DestroyWindow(n->window);
     delete n;
     w.native = nullptr;
@@ -97,6 +108,16 @@ class SdlBackend : public BackendImpl {
   }
 
  private:
+  static bool UseRenderer(Native& n, int w, int h) {
+    n.renderer = SDL_CreateRenderer(n.window, -1, 0);
+    if (!n.renderer) return false;
+    n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (n.texture) return true;
+    SDL_DestroyRenderer(n.renderer);
+    n.renderer = nullptr;
+    return false;
+  }
+
   // The kit window behind an SDL window id; lock held.
   static Window* ByNative(Uint32 id) {
     for (auto& w : E().windows) {
@@ -223,6 +244,12 @@ class SdlBackend : public BackendImpl {
     }
     for (Window* w : shown) {
       auto* n = static_cast<Native*>(w->native);
+      if (n->renderer) {
+        SDL_UpdateTexture(n->texture, nullptr, n->frame.data(), w->geometry.w * 4);
+        SDL_RenderCopy(n->renderer, n->texture, nullptr, nullptr);
+        SDL_RenderPresent(n->renderer);
+        continue;
+      }
       SDL_Surface* s = SDL_GetWindowSurface(n->window);
       if (!s) continue;
       const int cw = std::min(s->w, w->geometry.w), ch = std::min(s->h, w->geometry.h);
@@ -248,6 +275,9 @@ std::unique_ptr<BackendImpl> MakeWindowBackend() {
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return nullptr;
   std::lock_guard lock(SdlInitMutex());
+  // The kit paints every frame in memory: the window system's plain framebuffer shows it, with
+  // no GL stack loaded and no window made a second time for one.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // Without a display SDL may fall back to drivers that show nothing.
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -6,6 +6,13 @@
 probe=$1
 shot=$2
 mode=${3:-}
+find_window=$(dirname "$0")/../../scripts/site/find-window
+# until CMD... succeeds, at most 10 s
+await() {
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 if [ "$mode" = drag ]; then
   # The window must not be mapped while the window manager is still starting: such a map
   # request can stay unanswered. openbox runs its startup command once it is ready.
@@ -42,7 +49,7 @@ if [ "$mode" = error ]; then
 fi
 "$probe" >"$out" 2>&1 &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --name '^kit window probe$' | head -n 1)
+wid=$("$find_window" --name '^kit window probe$')
 if [ -z "$wid" ]; then
   echo "no window"
   kill "$pid"
@@ -50,8 +57,9 @@ if [ -z "$wid" ]; then
   exit 1
 fi
 xdotool getwindowgeometry "$wid"
-sleep 1  # the first frame
-import -window root "$shot"
+# The first frame: the button shows in its colour.
+shows_frame() { import -window root "$shot" && [ "$(pixel "$shot" 200 170)" = CD2020 ]; }
+await shows_frame || echo "the first frame did not show"
 bx=210 by=170  # the button: window at 50,50, button at 100,100, 120 x 40
 if [ "$mode" = drag ]; then
   xdotool mousemove 400 70 mousedown 1
@@ -61,7 +69,8 @@ if [ "$mode" = drag ]; then
   xdotool mousemove 500 130
   sleep 0.3
   xdotool mouseup 1
-  sleep 0.5
+  moved() { xdotool getwindowgeometry "$wid" | grep -q "Position: 150,110"; }
+  await moved
   echo "after the drag:"
   xdotool getwindowgeometry "$wid"
   bx=310 by=230
