@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +72,28 @@ std::optional<FaceFile> FindFace(const std::string& face, bool bold, bool italic
   return out;
 }
 
+// A face file's bytes, mapped once for the program's life: every size and style of it opens
+// from memory, so measuring and painting text read no file. Null for a file that can't be.
+struct FaceBytes {
+  const void* data = nullptr;
+  std::size_t size = 0;
+};
+const FaceBytes* MapFaceFile(const std::string& path) {
+  static auto& files = *new std::map<std::string, std::optional<FaceBytes>>;
+  if (auto it = files.find(path); it != files.end()) return it->second ? &*it->second : nullptr;
+  std::optional<FaceBytes> bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  // SDL's memory streams take an int size.
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT_MAX) {
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) bytes = FaceBytes{p, static_cast<std::size_t>(st.st_size)};
+  }
+  if (fd >= 0) ::close(fd);
+  auto& slot = files[path] = bytes;
+  return slot ? &*slot : nullptr;
+}
+
 TTF_Font* OpenFont(const FontSpec& spec) {
   // Kept for the program's life, like the faces they hold (never destroyed: workers may paint
   // nothing after the end, but statics must not be torn down under a running GUI thread).
@@ -80,8 +107,10 @@ TTF_Font* OpenFont(const FontSpec& spec) {
   auto fit = faces.find(faceKey);
   if (fit == faces.end()) fit = faces.emplace(faceKey, FindFace(spec.face, bold, italic)).first;
   TTF_Font* font = nullptr;
-  if (fit->second) {
-    font = TTF_OpenFontIndex(fit->second->path.c_str(), spec.pixels, fit->second->index);
+  const FaceBytes* bytes = fit->second ? MapFaceFile(fit->second->path) : nullptr;
+  SDL_RWops* stream = bytes ? SDL_RWFromConstMem(bytes->data, static_cast<int>(bytes->size)) : nullptr;
+  if (stream) {
+    font = TTF_OpenFontIndexRW(stream, 1, spec.pixels, fit->second->index);
     if (font) {
       int style = TTF_STYLE_NORMAL;
       if (fit->second->synthBold) style |= TTF_STYLE_BOLD;
