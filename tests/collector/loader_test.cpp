@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "collector/downloads.h"
 #include "collector/globals.h"
 #include "collector/hero_list.h"
+#include "collector/limits.h"
 #include "collector/program.h"
 #include "collector/skin_list.h"
 #include "collector/units.h"
@@ -20,6 +22,7 @@
 #include "platform/kit/kit.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/files.h"
+#include "platform/winhttp/request.h"
 #include "resources/main_window.h"
 #include "tests/site/pictures.h"
 
@@ -131,6 +134,20 @@ void ClearMark(int row) {
 std::string FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The process's peak resident memory so far, printed; false when it passed 300 MB in a build
+// without sanitizers (theirs keeps freed memory aside on purpose).
+bool PeakWithinGoal(const char* what) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  const double mb = ru.ru_maxrss / 1024.0;
+  std::printf("peak RSS after %s: %.0f MB\n", what, mb);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#else
+  return mb <= 300;
+#endif
 }
 
 // Teal pixels of the done mark in row 0's status box (70 x 70, centred 190 px right of the
@@ -318,6 +335,61 @@ TEST_F(Collector, ANewerLoadLeavesOnlyItsOwnRows) {
     EXPECT_EQ(SkinName(1), "b2");
     EXPECT_EQ(skinNames, (rt::TextArray{"\"b1&1", "b2&2"}));
   }
+}
+
+TEST_F(Collector, AHeroListPastTheLimitAddsTheLimitAndTheProgramGoesOn) {
+  std::string list = "[";
+  for (int i = 0; i < 16000; ++i) list += (i ? "," : "") + std::string(R"({"ename":)") + std::to_string(10000 + i) + "}";
+  site_.HeroList(list + "]");
+  for (int i = 0; i <= kMaxHeroes; ++i) site_.Icon(std::to_string(10000 + i));
+  LoadHeroList();
+  ASSERT_EQ(heroIds.Count(), kMaxHeroes);
+  EXPECT_EQ(heroIds[kMaxHeroes], std::to_string(10000 + kMaxHeroes - 1));
+  EXPECT_TRUE(site_.Requested("/heroimg/" + std::to_string(10000 + kMaxHeroes - 1) + "/"));
+  EXPECT_FALSE(site_.Requested("/heroimg/" + std::to_string(10000 + kMaxHeroes) + "/", false));
+  EXPECT_TRUE(PeakWithinGoal("16000 heroes"));
+
+  // A hero of the list opens as usual.
+  site_.Page("10001", "a&1|b&2");
+  OpenHero(2);
+  ASSERT_EQ(SkinRows(), 2);
+  EXPECT_EQ(SkinName(1), "b");
+}
+
+TEST_F(Collector, ASkinPagePastTheLimitAddsTheLimitAndBackAndAnotherHeroWork) {
+  site_.HeroList(R"([{"ename":901,"cname":"甲"},{"ename":902,"cname":"乙"}])");
+  LoadHeroList();
+  // 16,000 pieces, each with a small picture as far as rows can go.
+  site_.Page("901", std::string(16000, '|'));
+  const std::string picture = site::IconJpeg(1);
+  for (int n = 1; n <= kMaxSkinRows + 1; ++n) site_.SkinBytes("901", n, picture);
+  site_.Page("902", "b1&1|b2&2");
+  OpenHero(1);
+  ASSERT_EQ(SkinRows(), kMaxSkinRows);
+  EXPECT_EQ(skinNames.Count(), kMaxSkinRows);
+  kit::headless::Render(kMainWindow);
+  EXPECT_TRUE(site_.Requested("/901-bigskin-" + std::to_string(kMaxSkinRows) + ".jpg"));
+  EXPECT_FALSE(site_.Requested("/901-bigskin-" + std::to_string(kMaxSkinRows + 1) + ".jpg", false));
+  EXPECT_TRUE(PeakWithinGoal("16000 skin pieces"));
+
+  // While the hostile page loads again, back and a click on the other hero take effect at
+  // once: the newer load's rows are all that is left.
+  std::thread hostile(LoadHeroSkins);
+  OnBackClick(0, 0, 0, 0);
+  OpenHero(2);
+  hostile.join();
+  ASSERT_EQ(SkinRows(), 2);
+  EXPECT_EQ(SkinName(0), "b1");
+  EXPECT_EQ(skinNames, (rt::TextArray{"\"b1&1", "b2&2"}));
+}
+
+TEST_F(Collector, ADownloadPastTheBodyLimitWritesNothingAndMarksNothing) {
+  OpenHeroAndSaveFirst("611", "one&1|two&2", 2);
+  ASSERT_FALSE(HasFailure());
+  site_.SkinBytes("611", 2, std::string(winhttp::limits::kMaxBodyBytes + 1, 'j'));
+  ClickDownload(1);
+  EXPECT_FALSE(fs::exists(SkinFilePath("甲", "two")));
+  EXPECT_LT(MarkPixels(1), 50);
 }
 
 TEST_F(Collector, DownloadsWriteTheFileTreeAndMarkTheRow) {
