@@ -1,6 +1,11 @@
 // Pictures, skins and font blocks: decoding, scaling, and bytes that are no picture.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #include <random>
 
 #include "platform/kit/font.h"
@@ -88,6 +93,77 @@ TEST(LoadImageEx, BytesThatAreNoPictureGiveZero) {
     EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes)), 0) << what;
     EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes), {}, 90, 90), 0) << what;
   }
+}
+
+std::uint32_t Crc32(std::string_view s) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : s) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+std::string Chunk(const std::string& type, const std::string& data) {
+  return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc32(type + data));
+}
+
+// 66 well-formed bytes claiming 16384 x 2441 RGBA: their image data inflates to one byte.
+std::string PngBomb() {
+  const std::string ihdr = BigEndian(16384) + BigEndian(2441) + std::string("\x08\x06\x00\x00\x00", 5);
+  const std::string oneZeroByte("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
+  return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + Chunk("IDAT", oneZeroByte) + Chunk("IEND", "");
+}
+
+// How much a call raises the peak resident memory, in MB: measured in a child process, whose
+// peak starts at what it has on being made, so nothing else the test did counts.
+double PeakGrowthMb(const std::function<void()>& call) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    call();
+    getrusage(RUSAGE_SELF, &after);
+    const long grown = after.ru_maxrss - before.ru_maxrss;
+    _exit(write(fds[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
+  }
+  close(fds[1]);
+  long grownKb = -1024;
+  if (pid < 0 || read(fds[0], &grownKb, sizeof grownKb) != sizeof grownKb) grownKb = -1024;
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return grownKb / 1024.0;
+}
+
+TEST(LoadImageEx, HeadersClaimingMorePixelsThanTheirBytesHoldGiveZeroInLittleMemory) {
+  const std::string png = PngBomb();
+  const std::string jpeg = JpegClaiming(16384, 2441);
+  for (const auto& [what, bytes] : {std::pair{"png", png}, std::pair{"jpeg", jpeg}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes)), 0);
+    EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes), {}, 90, 90), 0);
+    EXPECT_FALSE(kit::DecodePng(bytes));
+    EXPECT_FALSE(DecodeJpeg(bytes));
+    const double mb = PeakGrowthMb([&bytes] {
+      kit::LoadImageEx(rt::Bytes(bytes), {}, 90, 90);
+      kit::DecodePng(bytes);
+      DecodeJpeg(bytes);
+    });
+    std::printf("peak growth decoding the %s header bomb: %.1f MB\n", what, mb);
+    EXPECT_GE(mb, 0);
+    EXPECT_LT(mb, 20);
+  }
+  // Real pictures that compress as far as their formats allow still decode, and the same
+  // measure sees their pixels (4096 x 4096 x 4 bytes: 64 MB).
+  const std::string solidPng = SolidPng(4096, 4096, 0xFF000000).str();
+  const std::string solidJpeg = Jpeg(4096, 4096, {0xFF000000}, 1).str();
+  std::printf("solid 4096 x 4096: PNG %zu bytes, JPEG %zu bytes\n", solidPng.size(), solidJpeg.size());
+  const double mb = PeakGrowthMb([&] {
+    if (!kit::DecodePng(solidPng)) _exit(2);
+  });
+  EXPECT_GT(mb, 60);
+  EXPECT_TRUE(DecodeJpeg(solidJpeg, 512, 512));
 }
 
 TEST(LoadImageEx, SurvivesMangledPictures) {
