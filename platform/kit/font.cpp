@@ -175,15 +175,26 @@ std::vector<std::string> WrapLines(TTF_Font* font, std::string_view text, int wi
   return lines;
 }
 
+// The longest shorter start of s (whole characters) that fits with an ellipsis after it, and
+// the ellipsis; just the ellipsis when none fits. The width of a start grows with its length,
+// so the cut is found by halving: O(log n) measures of the line instead of one per character.
 std::string Ellipsized(TTF_Font* font, std::string s, int width) {
   if (width <= 0 || Width(font, s) <= width) return s;
   static const std::string kEllipsis = "\xE2\x80\xA6";
-  while (!s.empty()) {
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < s.size(); i += SeqLen(s, i)) last = i;
-    s.erase(last);
-    if (Width(font, s + kEllipsis) <= width) break;
+  std::vector<std::size_t> ends;  // ends[k]: byte length of the first k characters
+  for (std::size_t i = 0; i < s.size(); i += SeqLen(s, i)) ends.push_back(i);
+  // ends[0] is 0; keeping all of s is out, so at most ends.size() - 1 characters stay.
+  auto fits = [&](std::size_t k) { return Width(font, s.substr(0, ends[k]) + kEllipsis) <= width; };
+  std::size_t lo = 0, hi = ends.size() - 1;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(mid)) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
   }
+  s.erase(ends[lo]);
   return s + kEllipsis;
 }
 

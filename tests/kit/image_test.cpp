@@ -12,6 +12,7 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/image.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/limits.h"
 #include "platform/kit/skin.h"
 #include "tests/kit/pictures.h"
 
@@ -303,6 +304,49 @@ TEST(Fonts, WrapsChineseTextInsideTheBoxAndCutsOneLineWithAnEllipsis) {
   EXPECT_EQ(line.width, 100);
   EXPECT_GT(rowInk(line, 0, 30), 0);
   EXPECT_EQ(kit::TextWidth(f, ""), 0);
+}
+
+// The cut as it was made one character at a time: the reference for the faster search.
+std::string EllipsizedOneByOne(const kit::FontSpec& f, std::string s, int width) {
+  if (width <= 0 || kit::TextWidth(f, s) <= width) return s;
+  const std::string ellipsis = "\xE2\x80\xA6";
+  while (!s.empty()) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < s.size();) {
+      last = i;
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      i += std::min<std::size_t>(c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4, s.size() - i);
+    }
+    s.erase(last);
+    if (kit::TextWidth(f, s + ellipsis) <= width) break;
+  }
+  return s + ellipsis;
+}
+
+TEST(Fonts, LongNamesAreCutWhereTheyWereCutOneCharacterAtATime) {
+  const kit::FontSpec f{"微软雅黑", 15, 0};
+  std::string chinese, mixed;
+  for (int i = 0; i < 1000; ++i) chinese += "青岩物";
+  for (int i = 0; i < 600; ++i) mixed += "Ab 青y";
+  struct Case {
+    const char* what;
+    std::string text;
+    int width;
+  } cases[] = {{"3000 Chinese characters, past the drawn-text bound", chinese, 100},
+               {"3000 mixed characters", mixed, 200},
+               {"one character too many", "青岩物语", kit::TextWidth(f, "青岩物") + 1},
+               {"no character fits", "青岩物语", 3},
+               {"a fitting text stays whole", "青岩", 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What the one-line layout measures: the drawn bytes, line breaks as spaces.
+    const std::string drawn = c.text.substr(0, kit::kMaxDrawnTextBytes);
+    const std::string expected = EllipsizedOneByOne(f, drawn, c.width);
+    const kit::Mask cut = kit::RenderText(f, c.text, c.width, 30, kit::TextLayout::LineCentred);
+    const kit::Mask reference = kit::RenderText(f, expected, c.width, 30, kit::TextLayout::LineCentred);
+    EXPECT_EQ(cut.alpha, reference.alpha);
+    EXPECT_LE(kit::TextWidth(f, expected), std::max(c.width, kit::TextWidth(f, "\xE2\x80\xA6")));
+  }
 }
 
 }  // namespace
