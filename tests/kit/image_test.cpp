@@ -21,12 +21,10 @@ namespace {
 using kit::DecodeJpeg;
 using kit::Image;
 using kittest::Jpeg;
+using kittest::BigEndian;
+using kittest::JpegClaiming;
+using kittest::PngBomb;
 using kittest::SolidPng;
-
-std::string BigEndian(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
 
 // A PNG whose header claims w x h; its chunks are otherwise well formed (CRCs aside).
 std::string PngClaiming(std::uint32_t w, std::uint32_t h) {
@@ -34,17 +32,6 @@ std::string PngClaiming(std::uint32_t w, std::uint32_t h) {
   s += BigEndian(13) + "IHDR" + BigEndian(w) + BigEndian(h) + std::string("\x08\x06\x00\x00\x00", 5) +
        BigEndian(0);
   s += BigEndian(0) + "IEND" + BigEndian(0xAE426082);
-  return s;
-}
-
-// A JPEG whose frame header claims w x h.
-std::string JpegClaiming(int w, int h) {
-  std::string s = Jpeg(16, 16, {0xFF336699}).str();
-  const std::size_t sof = s.find("\xFF\xC0");
-  s[sof + 5] = static_cast<char>(h >> 8);
-  s[sof + 6] = static_cast<char>(h);
-  s[sof + 7] = static_cast<char>(w >> 8);
-  s[sof + 8] = static_cast<char>(w);
   return s;
 }
 
@@ -94,25 +81,6 @@ TEST(LoadImageEx, BytesThatAreNoPictureGiveZero) {
     EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes)), 0) << what;
     EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes), {}, 90, 90), 0) << what;
   }
-}
-
-std::uint32_t Crc32(std::string_view s) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : s) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
-std::string Chunk(const std::string& type, const std::string& data) {
-  return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc32(type + data));
-}
-
-// 66 well-formed bytes claiming 16384 x 2441 RGBA: their image data inflates to one byte.
-std::string PngBomb() {
-  const std::string ihdr = BigEndian(16384) + BigEndian(2441) + std::string("\x08\x06\x00\x00\x00", 5);
-  const std::string oneZeroByte("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
-  return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + Chunk("IDAT", oneZeroByte) + Chunk("IEND", "");
 }
 
 // How much a call raises the peak resident memory, in MB: measured in a child process, whose
