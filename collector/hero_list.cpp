@@ -1,8 +1,11 @@
 #include "collector/hero_list.h"
 
+#include <algorithm>
+
 #include "collector/endpoints.h"
 #include "collector/font_descriptor.h"
 #include "collector/globals.h"
+#include "collector/limits.h"
 #include "collector/paths.h"
 #include "collector/skin_list.h"
 #include "collector/units.h"
@@ -65,11 +68,11 @@ void LoadHeroList() {
     const rt::GbkText text = rt::ToText(web::HttpRequest(HeroListUrl()));
     heroes.Parse(web::UrlDecode(text, true));
   }
-  const int count = heroes.GetArrayCount("");
+  // A list longer than the limit shows and adds its first kMaxHeroes heroes.
+  const int count = std::min(heroes.GetArrayCount(""), kMaxHeroes);
   rt::WriteUnitProperty(kHeroCountLabel, kPropText, "英雄总数量："_gbk + rt::ToText(count));
 
-  const int bound = heroes.GetArrayCount("");
-  for (int i = 1; i <= bound; ++i) {
+  for (int i = 1; i <= count; ++i) {
     const rt::GbkText at = "[" + rt::ToText(i - 1) + "]";
     const rt::GbkText name = heroes.GetText(at + ".cname");
     const rt::GbkText id = heroes.GetObject(at + ".ename").ToText();

@@ -3,6 +3,7 @@
 #include "collector/downloads.h"
 #include "collector/font_descriptor.h"
 #include "collector/globals.h"
+#include "collector/limits.h"
 #include "collector/paths.h"
 #include "collector/units.h"
 #include "platform/kit/kit.h"
@@ -63,7 +64,8 @@ void LoadHeroSkins() {
   const rt::GbkText id = HeroIdAt(curHero.load());
   const rt::GbkText page = web::UrlDecode(rt::ToText(web::HttpRequest(HeroPageUrl(id))));
   const rt::GbkText list = web::UrlDecode(web::TextBetween(page, kOpeningMarker, kClosingMarker));
-  rt::TextArray pieces = rt::SplitText(list, "|");
+  // Pieces past the limit are not split off at all; the last one kept ends at its "|".
+  rt::TextArray pieces = rt::SplitText(list, "|", kMaxSkinRows);
   const int count = pieces.Count();
   {
     std::lock_guard lock(skinListLock);

@@ -204,15 +204,41 @@ std::vector<std::string> WrapLines(TTF_Font* font, std::string_view text, int wi
   return lines;
 }
 
+// s when it fits; otherwise the longest shorter start of s (whole characters) that fits with
+// an ellipsis after it, and the ellipsis (just the ellipsis when none fits). The width of a
+// start grows with its length, so both are found by doubling a start's length until it no
+// longer fits, then halving the last step: O(log k) measures of starts of at most 2k
+// characters, k the characters kept, however long s is.
 std::string Ellipsized(TTF_Font* font, std::string s, int width) {
-  if (width <= 0 || Width(font, s) <= width) return s;
+  if (width <= 0) return s;
   static const std::string kEllipsis = "\xE2\x80\xA6";
-  while (!s.empty()) {
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < s.size(); i += SeqLen(s, i)) last = i;
-    s.erase(last);
-    if (Width(font, s + kEllipsis) <= width) break;
+  std::vector<std::size_t> ends;  // ends[k]: byte length of the first k characters
+  for (std::size_t i = 0; i < s.size(); i += SeqLen(s, i)) ends.push_back(i);
+  ends.push_back(s.size());
+  const std::size_t all = ends.size() - 1;
+  // The first doubled start too wide on its own; s fits when there is none.
+  std::size_t wide = 1;
+  while (wide < all && Width(font, s.substr(0, ends[wide])) <= width) wide *= 2;
+  if (wide >= all && Width(font, s) <= width) return s;
+  // Starts of wide characters or more are too wide even before the ellipsis.
+  auto fits = [&](std::size_t k) { return Width(font, s.substr(0, ends[k]) + kEllipsis) <= width; };
+  std::size_t lo = 0, hi = std::min(wide, all) - 1;  // lo fits (0: none does), hi + 1 doesn't
+  for (std::size_t step = 1; step <= hi; step *= 2) {
+    if (!fits(step)) {
+      hi = step - 1;
+      break;
+    }
+    lo = step;
   }
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(mid)) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  s.erase(ends[lo]);
   return s + kEllipsis;
 }
 

@@ -25,12 +25,19 @@ bool SizeAccepted(std::int64_t w, std::int64_t h) {
   return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
 }
 
+// Deflate makes at most about 1032 bytes of one byte of its input: a PNG's image data must be
+// large enough to inflate to the pixel bits its header claims.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+// JPEG's Huffman coding spends at least one bit on each 8 x 8 block (its DC code).
+constexpr std::uint64_t kMinScanBitsPerBlock = 1;
+
 ImageInfo ProbePng(const unsigned char* p, std::size_t n) {
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (n < 8 || std::memcmp(p, kSignature, 8) != 0) return {};
   std::size_t at = 8;
   ImageInfo info;
   bool first = true;
+  std::uint64_t bitsPerPixel = 0, dataBytes = 0;
   while (n - at >= 12) {
     const std::uint32_t len = BigEndian32(p + at);
     const unsigned char* type = p + at + 4;
@@ -39,9 +46,18 @@ ImageInfo ProbePng(const unsigned char* p, std::size_t n) {
       if (std::memcmp(type, "IHDR", 4) != 0 || len != 13) return {};
       info.width = static_cast<int>(std::min<std::uint32_t>(BigEndian32(p + at + 8), 0x7FFFFFFF));
       info.height = static_cast<int>(std::min<std::uint32_t>(BigEndian32(p + at + 12), 0x7FFFFFFF));
+      static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+      const int colourType = p[at + 17];
+      bitsPerPixel = std::uint64_t{p[at + 16]} * (colourType <= 6 ? kChannels[colourType] : 0);
       first = false;
     }
+    if (std::memcmp(type, "IDAT", 4) == 0) dataBytes += len;
     if (std::memcmp(type, "IEND", 4) == 0) {
+      if (SizeAccepted(info.width, info.height)) {
+        const std::uint64_t pixelBytes =
+            std::uint64_t(info.width) * std::uint64_t(info.height) * bitsPerPixel / 8;
+        if (pixelBytes > dataBytes * kMaxInflateRatio + 1024) return {};  // a header's empty claim
+      }
       info.format = ImageFormat::Png;
       return info;
     }
@@ -58,7 +74,8 @@ ImageInfo ProbeJpeg(const unsigned char* p, std::size_t n) {
   if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return {};
   std::size_t at = 2;
   ImageInfo info;
-  bool haveFrame = false;
+  bool haveFrame = false, huffman = false;
+  std::uint64_t scanBytes = 0;
   while (at < n) {
     if (p[at] != 0xFF) return {};
     while (at < n && p[at] == 0xFF) ++at;  // fill bytes
@@ -66,6 +83,10 @@ ImageInfo ProbeJpeg(const unsigned char* p, std::size_t n) {
     const int marker = p[at++];
     if (marker == 0xD9) {  // EOI
       if (!haveFrame) return {};
+      if (huffman && SizeAccepted(info.width, info.height)) {
+        const std::uint64_t blocks = std::uint64_t((info.width + 7) / 8) * std::uint64_t((info.height + 7) / 8);
+        if (scanBytes * 8 < blocks * kMinScanBitsPerBlock) return {};  // a header's empty claim
+      }
       info.format = ImageFormat::Jpeg;
       return info;
     }
@@ -79,10 +100,12 @@ ImageInfo ProbeJpeg(const unsigned char* p, std::size_t n) {
       info.height = BigEndian16(p + at + 3);
       info.width = BigEndian16(p + at + 5);
       haveFrame = true;
+      huffman = marker < 0xC8;  // 0xC9 and up code arithmetically
     }
     at += len;
     if (marker == 0xDA) {  // SOS: entropy-coded data up to the next real marker
       if (!haveFrame) return {};
+      const std::size_t scanStart = at;
       for (;;) {
         const void* ff = std::memchr(p + at, 0xFF, n - at);
         if (!ff) return {};  // ends inside the scan: truncated
@@ -95,6 +118,7 @@ ImageInfo ProbeJpeg(const unsigned char* p, std::size_t n) {
         }
         break;  // a marker: back to the marker walk
       }
+      scanBytes += at - scanStart;
     }
   }
   return {};
@@ -181,6 +205,8 @@ ImageInfo ProbeImage(std::string_view bytes) {
 }
 
 std::optional<Pixmap> DecodePng(std::string_view bytes) {
+  // The walk over the chunks first: nothing is reserved for pixels the data can't hold.
+  if (ProbeImage(bytes).format != ImageFormat::Png) return std::nullopt;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -204,8 +230,9 @@ std::optional<Pixmap> DecodePng(std::string_view bytes) {
 }
 
 std::optional<Pixmap> DecodeJpeg(std::string_view bytes, int boxW, int boxH) {
+  if (ProbeImage(bytes).format != ImageFormat::Jpeg) return std::nullopt;  // as for PNG
   tjhandle tj = decompressor.Get();
-  if (!tj || bytes.empty()) return std::nullopt;
+  if (!tj) return std::nullopt;
   auto* src = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
   const auto size = static_cast<unsigned long>(bytes.size());
   int w = 0, h = 0, subsamp = 0, colorspace = 0;

@@ -203,6 +203,7 @@ struct Transfer {
   bool inHeaderBlock = false;
   std::vector<std::string> headerLines;
   std::string body;
+  bool bodyTooLarge = false;
 
   void Progress(Phase p) {
     phase = p;
@@ -236,7 +237,7 @@ struct Transfer {
       t->inHeaderBlock = false;
       curl_off_t length = -1;
       if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-          length > 0 && length <= limits::kMaxBodyReserve) {
+          length > 0 && length <= limits::kMaxBodyBytes) {
         t->body.reserve(static_cast<std::size_t>(length));
       }
     } else if ((line.front() == ' ' || line.front() == '\t') && !t->headerLines.empty()) {
@@ -253,6 +254,15 @@ struct Transfer {
   static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* self) {
     auto* t = static_cast<Transfer*>(self);
     t->Progress(Phase::Receiving);
+    // A body past the limit, or announced past it, ends the exchange (a short count makes
+    // libcurl stop with a write error).
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > limits::kMaxBodyBytes ||
+        size * n > static_cast<std::size_t>(limits::kMaxBodyBytes) - t->body.size()) {
+      t->bodyTooLarge = true;
+      return 0;
+    }
     t->body.append(data, size * n);
     return size * n;
   }
@@ -548,9 +558,12 @@ bool CurlRequest::Perform(std::string_view body) {
   }
   curl_multi_remove_handle(multi, easy.get());
 
-  if (result != CURLE_OK) return false;
   long code = 0;
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
+  if (result != CURLE_OK) {
+    if (t.bodyTooLarge) status_ = static_cast<int>(code);  // failed, but the status came in
+    return false;
+  }
   status_ = static_cast<int>(code);
   body_ = std::move(t.body);
   headerLines_ = std::move(t.headerLines);

@@ -31,9 +31,10 @@ inline constexpr int kOptionEnableRedirects = 6;
 // Limits of the layer: what a server or a caller can make it do.
 namespace limits {
 inline constexpr long kMaxRedirects = 10;
-// A Content-Length larger than this is not trusted for reserving the body up front; the body
-// still grows as the bytes arrive.
-inline constexpr long long kMaxBodyReserve = 64LL << 20;
+// Largest response body kept. Real pages are under 1 MB and pictures under 2 MB; a body (or
+// a Content-Length) past this ends the exchange as a failed one: no body, the status that was
+// received. A Content-Length up to it is trusted for reserving the body up front.
+inline constexpr long long kMaxBodyBytes = 32LL << 20;
 // Idle connections kept per thread for reuse.
 inline constexpr long kMaxIdleConnectionsPerThread = 8;
 // Time-outs of a new object (milliseconds), until SetTimeouts changes them.

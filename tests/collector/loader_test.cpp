@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "collector/downloads.h"
 #include "collector/globals.h"
 #include "collector/hero_list.h"
+#include "collector/limits.h"
 #include "collector/program.h"
 #include "collector/skin_list.h"
 #include "collector/units.h"
@@ -20,11 +22,13 @@
 #include "platform/kit/kit.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/files.h"
+#include "platform/winhttp/request.h"
 #include "resources/main_window.h"
-#include "tests/site/pictures.h"
+#include "tests/collector/fixture_site.h"
 
 namespace fs = std::filesystem;
 using namespace collector;
+using collector_test::Site;
 
 namespace {
 
@@ -39,79 +43,6 @@ std::vector<rt::Handler> TestHandlers() {
 }
 
 std::string Gbk(const std::string& utf8) { return rt::cp::Utf8ToGbk(utf8); }
-
-// The fixture files of the two hosts, and what nginx logged.
-class Site {
- public:
-  Site() {
-    const char* data = std::getenv("SITE_DATA");
-    const char* log = std::getenv("SITE_ACCESS_LOG");
-    if (data) root_ = data;
-    if (log) log_ = log;
-  }
-  bool Up() const { return !root_.empty() && !log_.empty(); }
-
-  void Clear() {
-    fs::remove_all(root_ / "www");
-    fs::remove_all(root_ / "img");
-    fs::create_directories(root_ / "www");
-    fs::create_directories(root_ / "img");
-    std::ofstream(log_, std::ios::trunc);
-  }
-  void HeroList(const std::string& utf8Json) { Write("www/web201605/js/herolist.json", utf8Json); }
-  void Page(const std::string& id, const std::string& gbkAttribute) {
-    std::string html = "<html><head><meta charset=\"gbk\"></head><body><ul class=\"pic-pf-list\">x</ul>";
-    if (!gbkAttribute.empty())
-      html += "<ul class=\"pic-pf-list pic-pf-list3\" data-imgname=\"" + gbkAttribute + "\"><li></li></ul>";
-    html += "</body></html>";
-    Write("www/web201605/herodetail/" + id + ".shtml", html);
-  }
-  void Icon(const std::string& id) {
-    Write("img/images/qywy/img201606/heroimg/" + id + "/" + id + ".jpg", site::IconJpeg(std::stoul(id)));
-  }
-  // The skin picture's bytes, as served.
-  std::string Skin(const std::string& id, int n) {
-    std::string jpeg = site::SkinJpeg(std::stoul(id) * 100 + static_cast<unsigned>(n));
-    Write(SkinPath(id, n), jpeg);
-    return jpeg;
-  }
-  void SkinBytes(const std::string& id, int n, const std::string& bytes) { Write(SkinPath(id, n), bytes); }
-  void RemoveSkin(const std::string& id, int n) { fs::remove(root_ / SkinPath(id, n)); }
-
-  // The request lines of the access log: "scheme host uri status user-agent".
-  std::vector<std::string> Requests() const {
-    std::vector<std::string> out;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> f;
-      std::stringstream ss(line);
-      for (std::string field; std::getline(ss, field, '\t');) f.push_back(field);
-      if (f.size() >= 8) out.push_back(f[1] + " " + f[2] + " " + f[4] + " " + f[5] + " " + f[7]);
-    }
-    return out;
-  }
-  // Whether a request matching uriPart was logged. nginx logs a request once its answer has
-  // gone out, which can be just after the client has it: a match is waited for a moment.
-  bool Requested(const std::string& uriPart, bool wait = true) const {
-    for (int attempt = 0; attempt < (wait ? 100 : 1); ++attempt) {
-      if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      for (const auto& r : Requests())
-        if (r.find(uriPart) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  static std::string SkinPath(const std::string& id, int n) {
-    return "img/images/qywy/img201606/skin/hero-info/" + id + "/" + id + "-bigskin-" + std::to_string(n) + ".jpg";
-  }
-  void Write(const std::string& rel, const std::string& bytes) {
-    const fs::path p = root_ / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  fs::path root_, log_;
-};
 
 std::string SkinName(int row) {
   return rt::Utf8(kit::ControlGetElemData_Text(skinListControl.load(), 1, row, -1, kSkinNameElement, 4));
@@ -131,6 +62,20 @@ void ClearMark(int row) {
 std::string FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The process's peak resident memory so far, printed; false when it passed 300 MB in a build
+// without sanitizers (theirs keeps freed memory aside on purpose).
+bool PeakWithinGoal(const char* what) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  const double mb = ru.ru_maxrss / 1024.0;
+  std::printf("peak RSS after %s: %.0f MB\n", what, mb);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#else
+  return mb <= 300;
+#endif
 }
 
 // Teal pixels of the done mark in row 0's status box (70 x 70, centred 190 px right of the
@@ -318,6 +263,61 @@ TEST_F(Collector, ANewerLoadLeavesOnlyItsOwnRows) {
     EXPECT_EQ(SkinName(1), "b2");
     EXPECT_EQ(skinNames, (rt::TextArray{"\"b1&1", "b2&2"}));
   }
+}
+
+TEST_F(Collector, AHeroListPastTheLimitAddsTheLimitAndTheProgramGoesOn) {
+  std::string list = "[";
+  for (int i = 0; i < 16000; ++i) list += (i ? "," : "") + std::string(R"({"ename":)") + std::to_string(10000 + i) + "}";
+  site_.HeroList(list + "]");
+  for (int i = 0; i <= kMaxHeroes; ++i) site_.Icon(std::to_string(10000 + i));
+  LoadHeroList();
+  ASSERT_EQ(heroIds.Count(), kMaxHeroes);
+  EXPECT_EQ(heroIds[kMaxHeroes], std::to_string(10000 + kMaxHeroes - 1));
+  EXPECT_TRUE(site_.Requested("/heroimg/" + std::to_string(10000 + kMaxHeroes - 1) + "/"));
+  EXPECT_FALSE(site_.Requested("/heroimg/" + std::to_string(10000 + kMaxHeroes) + "/", false));
+  EXPECT_TRUE(PeakWithinGoal("16000 heroes"));
+
+  // A hero of the list opens as usual.
+  site_.Page("10001", "a&1|b&2");
+  OpenHero(2);
+  ASSERT_EQ(SkinRows(), 2);
+  EXPECT_EQ(SkinName(1), "b");
+}
+
+TEST_F(Collector, ASkinPagePastTheLimitAddsTheLimitAndBackAndAnotherHeroWork) {
+  site_.HeroList(R"([{"ename":901,"cname":"甲"},{"ename":902,"cname":"乙"}])");
+  LoadHeroList();
+  // 16,000 pieces, each with a small picture as far as rows can go.
+  site_.Page("901", std::string(16000, '|'));
+  const std::string picture = site::IconJpeg(1);
+  for (int n = 1; n <= kMaxSkinRows + 1; ++n) site_.SkinBytes("901", n, picture);
+  site_.Page("902", "b1&1|b2&2");
+  OpenHero(1);
+  ASSERT_EQ(SkinRows(), kMaxSkinRows);
+  EXPECT_EQ(skinNames.Count(), kMaxSkinRows);
+  kit::headless::Render(kMainWindow);
+  EXPECT_TRUE(site_.Requested("/901-bigskin-" + std::to_string(kMaxSkinRows) + ".jpg"));
+  EXPECT_FALSE(site_.Requested("/901-bigskin-" + std::to_string(kMaxSkinRows + 1) + ".jpg", false));
+  EXPECT_TRUE(PeakWithinGoal("16000 skin pieces"));
+
+  // While the hostile page loads again, back and a click on the other hero take effect at
+  // once: the newer load's rows are all that is left.
+  std::thread hostile(LoadHeroSkins);
+  OnBackClick(0, 0, 0, 0);
+  OpenHero(2);
+  hostile.join();
+  ASSERT_EQ(SkinRows(), 2);
+  EXPECT_EQ(SkinName(0), "b1");
+  EXPECT_EQ(skinNames, (rt::TextArray{"\"b1&1", "b2&2"}));
+}
+
+TEST_F(Collector, ADownloadPastTheBodyLimitWritesNothingAndMarksNothing) {
+  OpenHeroAndSaveFirst("611", "one&1|two&2", 2);
+  ASSERT_FALSE(HasFailure());
+  site_.SkinBytes("611", 2, std::string(winhttp::limits::kMaxBodyBytes + 1, 'j'));
+  ClickDownload(1);
+  EXPECT_FALSE(fs::exists(SkinFilePath("甲", "two")));
+  EXPECT_LT(MarkPixels(1), 50);
 }
 
 TEST_F(Collector, DownloadsWriteTheFileTreeAndMarkTheRow) {

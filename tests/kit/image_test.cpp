@@ -1,12 +1,18 @@
 // Pictures, skins and font blocks: decoding, scaling, and bytes that are no picture.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #include <random>
 
 #include "platform/kit/font.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/image.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/limits.h"
 #include "platform/kit/skin.h"
 #include "tests/kit/pictures.h"
 
@@ -15,12 +21,10 @@ namespace {
 using kit::DecodeJpeg;
 using kit::Image;
 using kittest::Jpeg;
+using kittest::BigEndian;
+using kittest::JpegClaiming;
+using kittest::PngBomb;
 using kittest::SolidPng;
-
-std::string BigEndian(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
 
 // A PNG whose header claims w x h; its chunks are otherwise well formed (CRCs aside).
 std::string PngClaiming(std::uint32_t w, std::uint32_t h) {
@@ -28,17 +32,6 @@ std::string PngClaiming(std::uint32_t w, std::uint32_t h) {
   s += BigEndian(13) + "IHDR" + BigEndian(w) + BigEndian(h) + std::string("\x08\x06\x00\x00\x00", 5) +
        BigEndian(0);
   s += BigEndian(0) + "IEND" + BigEndian(0xAE426082);
-  return s;
-}
-
-// A JPEG whose frame header claims w x h.
-std::string JpegClaiming(int w, int h) {
-  std::string s = Jpeg(16, 16, {0xFF336699}).str();
-  const std::size_t sof = s.find("\xFF\xC0");
-  s[sof + 5] = static_cast<char>(h >> 8);
-  s[sof + 6] = static_cast<char>(h);
-  s[sof + 7] = static_cast<char>(w >> 8);
-  s[sof + 8] = static_cast<char>(w);
   return s;
 }
 
@@ -88,6 +81,58 @@ TEST(LoadImageEx, BytesThatAreNoPictureGiveZero) {
     EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes)), 0) << what;
     EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes), {}, 90, 90), 0) << what;
   }
+}
+
+// How much a call raises the peak resident memory, in MB: measured in a child process, whose
+// peak starts at what it has on being made, so nothing else the test did counts.
+double PeakGrowthMb(const std::function<void()>& call) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    call();
+    getrusage(RUSAGE_SELF, &after);
+    const long grown = after.ru_maxrss - before.ru_maxrss;
+    _exit(write(fds[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
+  }
+  close(fds[1]);
+  long grownKb = -1024;
+  if (pid < 0 || read(fds[0], &grownKb, sizeof grownKb) != sizeof grownKb) grownKb = -1024;
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return grownKb / 1024.0;
+}
+
+TEST(LoadImageEx, HeadersClaimingMorePixelsThanTheirBytesHoldGiveZeroInLittleMemory) {
+  const std::string png = PngBomb();
+  const std::string jpeg = JpegClaiming(16384, 2441);
+  for (const auto& [what, bytes] : {std::pair{"png", png}, std::pair{"jpeg", jpeg}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes)), 0);
+    EXPECT_EQ(kit::LoadImageEx(rt::Bytes(bytes), {}, 90, 90), 0);
+    EXPECT_FALSE(kit::DecodePng(bytes));
+    EXPECT_FALSE(DecodeJpeg(bytes));
+    const double mb = PeakGrowthMb([&bytes] {
+      kit::LoadImageEx(rt::Bytes(bytes), {}, 90, 90);
+      kit::DecodePng(bytes);
+      DecodeJpeg(bytes);
+    });
+    std::printf("peak growth decoding the %s header bomb: %.1f MB\n", what, mb);
+    EXPECT_GE(mb, 0);
+    EXPECT_LT(mb, 20);
+  }
+  // Real pictures that compress as far as their formats allow still decode, and the same
+  // measure sees their pixels (4096 x 4096 x 4 bytes: 64 MB).
+  const std::string solidPng = SolidPng(4096, 4096, 0xFF000000).str();
+  const std::string solidJpeg = Jpeg(4096, 4096, {0xFF000000}, 1).str();
+  std::printf("solid 4096 x 4096: PNG %zu bytes, JPEG %zu bytes\n", solidPng.size(), solidJpeg.size());
+  const double mb = PeakGrowthMb([&] {
+    if (!kit::DecodePng(solidPng)) _exit(2);
+  });
+  EXPECT_GT(mb, 60);
+  EXPECT_TRUE(DecodeJpeg(solidJpeg, 512, 512));
 }
 
 TEST(LoadImageEx, SurvivesMangledPictures) {
@@ -227,6 +272,49 @@ TEST(Fonts, WrapsChineseTextInsideTheBoxAndCutsOneLineWithAnEllipsis) {
   EXPECT_EQ(line.width, 100);
   EXPECT_GT(rowInk(line, 0, 30), 0);
   EXPECT_EQ(kit::TextWidth(f, ""), 0);
+}
+
+// The cut as it was made one character at a time: the reference for the faster search.
+std::string EllipsizedOneByOne(const kit::FontSpec& f, std::string s, int width) {
+  if (width <= 0 || kit::TextWidth(f, s) <= width) return s;
+  const std::string ellipsis = "\xE2\x80\xA6";
+  while (!s.empty()) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < s.size();) {
+      last = i;
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      i += std::min<std::size_t>(c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4, s.size() - i);
+    }
+    s.erase(last);
+    if (kit::TextWidth(f, s + ellipsis) <= width) break;
+  }
+  return s + ellipsis;
+}
+
+TEST(Fonts, LongNamesAreCutWhereTheyWereCutOneCharacterAtATime) {
+  const kit::FontSpec f{"微软雅黑", 15, 0};
+  std::string chinese, mixed;
+  for (int i = 0; i < 1000; ++i) chinese += "青岩物";
+  for (int i = 0; i < 600; ++i) mixed += "Ab 青y";
+  struct Case {
+    const char* what;
+    std::string text;
+    int width;
+  } cases[] = {{"3000 Chinese characters, past the drawn-text bound", chinese, 100},
+               {"3000 mixed characters", mixed, 200},
+               {"one character too many", "青岩物语", kit::TextWidth(f, "青岩物") + 1},
+               {"no character fits", "青岩物语", 3},
+               {"a fitting text stays whole", "青岩", 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What the one-line layout measures: the drawn bytes, line breaks as spaces.
+    const std::string drawn = c.text.substr(0, kit::kMaxDrawnTextBytes);
+    const std::string expected = EllipsizedOneByOne(f, drawn, c.width);
+    const kit::Mask cut = kit::RenderText(f, c.text, c.width, 30, kit::TextLayout::LineCentred);
+    const kit::Mask reference = kit::RenderText(f, expected, c.width, 30, kit::TextLayout::LineCentred);
+    EXPECT_EQ(cut.alpha, reference.alpha);
+    EXPECT_LE(kit::TextWidth(f, expected), std::max(c.width, kit::TextWidth(f, "\xE2\x80\xA6")));
+  }
 }
 
 }  // namespace

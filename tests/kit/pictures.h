@@ -48,6 +48,45 @@ inline rt::Bytes Jpeg(int w, int h, const std::vector<std::uint32_t>& stripes, i
   return bytes;
 }
 
+// v as four bytes, most significant first (PNG's byte order).
+inline std::string BigEndian(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// A JPEG whose frame header claims w x h.
+inline std::string JpegClaiming(int w, int h) {
+  std::string s = Jpeg(16, 16, {0xFF336699}).str();
+  const std::size_t sof = s.find("\xFF\xC0");
+  s[sof + 5] = static_cast<char>(h >> 8);
+  s[sof + 6] = static_cast<char>(h);
+  s[sof + 7] = static_cast<char>(w >> 8);
+  s[sof + 8] = static_cast<char>(w);
+  return s;
+}
+
+// The CRC-32 of PNG chunks (and zlib).
+inline std::uint32_t Crc32(std::string_view s) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : s) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+// A PNG chunk with its length and CRC.
+inline std::string Chunk(const std::string& type, const std::string& data) {
+  return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc32(type + data));
+}
+
+// 66 well-formed bytes claiming 16384 x 2441 RGBA: their image data inflates to one byte.
+inline std::string PngBomb() {
+  const std::string ihdr = BigEndian(16384) + BigEndian(2441) + std::string("\x08\x06\x00\x00\x00", 5);
+  const std::string oneZeroByte("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
+  return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + Chunk("IDAT", oneZeroByte) + Chunk("IEND", "");
+}
+
 inline void PutLe(std::string& s, std::uint32_t v, int n) {
   for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }

@@ -306,4 +306,36 @@ TEST(ExchangeTest, AResponseThatStopsHalfwayFailsAndGivesNothing) {
   EXPECT_TRUE(o.ResponseBody().empty());
 }
 
+
+TEST(ExchangeTest, ABodyPastTheLimitFailsWithTheStatusAndNoBody) {
+  constexpr std::size_t kLimit = winhttp::limits::kMaxBodyBytes;
+  struct Case {
+    const char* what;
+    std::size_t bytes;
+    bool withLength;
+    bool kept;
+  } cases[] = {{"exactly the limit", kLimit, true, true},
+               {"one byte past, announced", kLimit + 1, true, false},
+               {"one byte past, until close", kLimit + 1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server([&c](const ReceivedRequest&, TestServer&) {
+      const std::string body(c.bytes, 'b');
+      if (c.withLength) return Response(203, body);
+      return "HTTP/1.1 203 OK\r\nConnection: close\r\n\r\n" + body;
+    });
+    ComObject o = NewObject();
+    ASSERT_TRUE(o.SetTimeouts(5000, 5000, 5000, 5000));
+    ASSERT_TRUE(o.Open("GET", server.Url()));
+    EXPECT_EQ(o.Send(), c.kept);
+    EXPECT_EQ(o.Status(), 203);
+    EXPECT_EQ(o.ResponseBody().size(), c.kept ? c.bytes : 0u);
+    // The object goes on working after the cut exchange.
+    TestServer small([](const ReceivedRequest&, TestServer&) { return Response(200, "ok"); });
+    ASSERT_TRUE(o.Open("GET", small.Url()));
+    ASSERT_TRUE(o.Send());
+    EXPECT_EQ(o.ResponseBody().str(), "ok");
+  }
+}
+
 }  // namespace
