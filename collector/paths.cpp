@@ -32,10 +32,11 @@ rt::GbkText MakePathComponent(const rt::GbkText& name) {
   out.reserve(in.size());
   for (std::size_t i = 0; i < in.size();) {
     const auto b = static_cast<unsigned char>(in[i]);
-    // A lead byte with a GBK trail byte is one character and stays whole. Only real trail
-    // bytes (0x40-0xFE) are taken along, so "/" (0x2F) is never hidden inside a character.
+    // A lead byte and a trail byte that make a GBK character stay whole. Any other pair is
+    // read one byte at a time, as the conversion to UTF-8 reads it, so that a "\\" or "|"
+    // behind a lead byte that makes no character becomes "_" too; "/" (0x2F) is never a trail.
     if (b >= 0x81 && b <= 0xFE && i + 1 < in.size() &&
-        static_cast<unsigned char>(in[i + 1]) >= 0x40 && static_cast<unsigned char>(in[i + 1]) <= 0xFE) {
+        rt::cp::GbkTable().pair[(b - 0x81) * 256 + static_cast<unsigned char>(in[i + 1])] != 0) {
       out.append(in.substr(i, 2));
       i += 2;
       continue;

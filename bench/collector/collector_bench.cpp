@@ -104,9 +104,11 @@ int main(int argc, char** argv) {
   rt::WriteUnitProperty(collector::kPages, collector::kPropCurrentPage, collector::kHeroPage);
   kit::headless::Render(collector::kMainWindow);
 
-  std::printf("hero list (%zu URLs): LoadHeroList %.1f ms, curl(1) one process %.1f ms, ratio %.2f\n",
+  std::printf("hero list (%zu URLs): LoadHeroList %.1f ms, curl(1) one process %.1f ms, ratio %.2f "
+              "(goal: <= 1.00)\n",
               listUrls.size(), Median(ours) * 1e3, Median(peer) * 1e3, Median(ours) / Median(peer));
-  std::printf("skin page (%zu URLs): LoadHeroSkins %.1f ms, curl(1) one process %.1f ms, ratio %.2f\n",
+  std::printf("skin page (%zu URLs): LoadHeroSkins %.1f ms, curl(1) one process %.1f ms, ratio %.2f "
+              "(goal: <= 1.00)\n",
               skinUrls.size(), Median(oursSkins) * 1e3, Median(peerSkins) * 1e3,
               Median(oursSkins) / Median(peerSkins));
   rusage ru{};

@@ -1,6 +1,10 @@
-// 200 sequential HttpRequest GETs of a 5 KB file from local nginx over HTTPS, against curl(1)
-// fetching the same 200 URLs in one process (keep-alive) in the same run, and for context
-// curl(1) started once per URL. Runs in the tests' private namespaces (a CA made for the run).
+// Sequential HTTPS GETs from local nginx: 200 of a 5 KB file and 20 of a 200 KB file, each
+// through HttpRequest, through a bare libcurl easy handle reused for every request (keep-alive,
+// HTTP/1.1, the same verification and CA bundle, the body into memory), and through curl(1)
+// given all the URLs in one process, in the same run; for context curl(1) once per URL.
+// Runs in the tests' private namespaces (a CA made for the run).
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,11 +17,19 @@
 namespace {
 
 const bool sandboxed = fixture::EnterSandbox();
-constexpr int kRequests = 200;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 constexpr const char* kCurl = "/usr/bin/curl";
 
-std::string Url(int i) { return "https://good.test/5k.bin?n=" + std::to_string(i); }
+struct Case {
+  const char* file;
+  std::size_t bytes;
+  int requests;
+  const char* goal;  // for HttpRequest / libcurl
+};
+
+std::string Url(const Case& c, int i) {
+  return std::string("https://good.test/") + c.file + "?n=" + std::to_string(i);
+}
 
 template <class F>
 double Seconds(F f) {
@@ -29,6 +41,80 @@ double Seconds(F f) {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+std::size_t Collect(char* data, std::size_t size, std::size_t n, void* body) {
+  static_cast<std::string*>(body)->append(data, size * n);
+  return size * n;
+}
+
+// One easy handle for all requests: libcurl keeps the connection and the TLS session.
+class EasyPeer {
+ public:
+  EasyPeer() : easy_(curl_easy_init()) {
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
+  }
+  ~EasyPeer() { curl_easy_cleanup(easy_); }
+  // The body of url; empty when the transfer failed.
+  const std::string& Get(const std::string& url) {
+    body_.clear();
+    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    if (curl_easy_perform(easy_) != CURLE_OK) body_.clear();
+    return body_;
+  }
+
+ private:
+  CURL* easy_;
+  std::string body_;
+};
+
+int RunCase(const Case& c) {
+  const std::string expected = fixture::PatternBytes(c.bytes);
+  std::vector<std::string> oneProcess = {kCurl, "-s", "--fail", "--http1.1"};
+  for (int i = 0; i < c.requests; ++i) oneProcess.insert(oneProcess.end(), {"-o", "/dev/null", Url(c, i)});
+
+  EasyPeer easy;
+  std::vector<double> ours, bare, paired, curlOnce;
+  int bad = 0;
+  // The two clients take turns request by request (the one going first alternating), so both
+  // meet the same state of a shared, noisy machine; each round sums each client's times.
+  for (int round = 0; round < kRounds; ++round) {
+    double tOurs = 0, tBare = 0;
+    for (int i = 0; i < c.requests; ++i) {
+      const std::string url = Url(c, i);
+      auto viaOurs = [&] { tOurs += Seconds([&] { if (web::HttpRequest(url).str() != expected) ++bad; }); };
+      auto viaEasy = [&] { tBare += Seconds([&] { if (easy.Get(url) != expected) ++bad; }); };
+      if ((i + round) % 2) {
+        viaOurs();
+        viaEasy();
+      } else {
+        viaEasy();
+        viaOurs();
+      }
+    }
+    ours.push_back(tOurs);
+    bare.push_back(tBare);
+    paired.push_back(tOurs / tBare);
+    curlOnce.push_back(Seconds([&] {
+      if (fixture::Run(oneProcess) != 0) ++bad;
+    }));
+  }
+  const double a = Median(ours), b = Median(bare), k = Median(curlOnce);
+  const double n = c.requests;
+  std::printf("%d sequential HTTPS GETs of %s, median of %d rounds\n", c.requests, c.file, kRounds);
+  std::printf("  HttpRequest                   %8.1f ms  (%5.0f us per request)\n", a * 1e3, a * 1e6 / n);
+  std::printf("  libcurl easy handle, reused   %8.1f ms  (%5.0f us per request)\n", b * 1e3, b * 1e6 / n);
+  std::printf("  curl(1), one process          %8.1f ms  (%5.0f us per request)\n", k * 1e3, k * 1e6 / n);
+  std::printf("  ratio HttpRequest / libcurl   %8.2f  (goal: %s; median of the rounds' ratios)\n",
+              Median(paired), c.goal);
+  std::printf("  ratio HttpRequest / curl(1)   %8.2f  (goal: <= 1.00)\n", a / k);
+  if (bad) std::printf("  %d transfers FAILED\n", bad);
+  return bad;
 }
 
 }  // namespace
@@ -43,38 +129,16 @@ int main() {
     std::fprintf(stderr, "http_bench: %s\n", site.problem().c_str());
     return 1;
   }
-  const std::string expected = fixture::PatternBytes(5120);
-  std::vector<std::string> oneProcess = {kCurl, "-s", "--fail", "--http1.1"};
-  for (int i = 0; i < kRequests; ++i) {
-    oneProcess.insert(oneProcess.end(), {"-o", "/dev/null", Url(i)});
-  }
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  int bad = RunCase({"5k.bin", 5120, 200, "<= 1.10"});
+  bad += RunCase({"200k.bin", 200u << 10, 20, "none; 5 KB has <= 1.10"});
 
-  std::vector<double> ours, curlOnce;
-  int bad = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    ours.push_back(Seconds([&] {
-      for (int i = 0; i < kRequests; ++i) {
-        if (web::HttpRequest(Url(i)).str() != expected) ++bad;
-      }
-    }));
-    curlOnce.push_back(Seconds([&] {
-      if (fixture::Run(oneProcess) != 0) ++bad;
-    }));
-  }
-  double perUrl = Seconds([&] {
-    for (int i = 0; i < kRequests; ++i) {
-      if (fixture::Run({kCurl, "-s", "--fail", "--http1.1", "-o", "/dev/null", Url(i)}) != 0) ++bad;
-    }
+  const Case small{"5k.bin", 5120, 200, ""};
+  const double perUrl = Seconds([&] {
+    for (int i = 0; i < small.requests; ++i)
+      if (fixture::Run({kCurl, "-s", "--fail", "--http1.1", "-o", "/dev/null", Url(small, i)}) != 0) ++bad;
   });
-
-  double a = Median(ours), b = Median(curlOnce);
-  std::printf("%d sequential HTTPS GETs of 5 KB, median of %d rounds\n", kRequests, kRounds);
-  std::printf("  HttpRequest                  %8.1f ms  (%.0f us per request)\n", a * 1e3,
-              a * 1e6 / kRequests);
-  std::printf("  curl, one process, keep-alive %7.1f ms  (%.0f us per request)\n", b * 1e3,
-              b * 1e6 / kRequests);
-  std::printf("  ratio HttpRequest / curl      %7.2f  (goal: <= 1.00)\n", a / b);
-  std::printf("  for context: curl once per URL %6.1f ms  (one round)\n", perUrl * 1e3);
-  if (bad) std::printf("  %d transfers FAILED\n", bad);
+  std::printf("for context: curl(1) once per URL, 200 x 5 KB: %.1f ms (one round)\n", perUrl * 1e3);
+  if (bad) std::printf("%d transfers FAILED\n", bad);
   return bad ? 1 : 0;
 }

@@ -1,7 +1,11 @@
-// Parse and ToText of a 5 MB hero list (20000 objects) against node's JSON.parse and
-// JSON.stringify of the same text, measured in the same run; and the hero-list loader's road
+// Parse and ToText of a 5 MB hero list (20000 objects) against peers in the same run:
+// RapidJSON parsing the document's UTF-8 form, iconv(3) GBK -> UTF-8 and then RapidJSON (the
+// same job as ours, which reads GBK), and node's JSON.parse and JSON.stringify. Every parse
+// reads into a fresh document; freeing it is timed apart. Also the hero-list loader's road
 // (GetText of "[i].cname" and GetObject of "[i].ename" for every i) at two sizes, to show it
 // grows linearly. Prints medians; run by hand: build/bench/json/json_bench [runs]
+#include <iconv.h>
+#include <rapidjson/document.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,59 @@ std::string HeroList(int count) {
   return s + "]";
 }
 
+// GBK -> UTF-8 in one pass of iconv(3) into a buffer of the right size's bound.
+std::string IconvGbkToUtf8(iconv_t cd, std::string_view gbk) {
+  std::string out(gbk.size() * 3 / 2 + 16, '\0');
+  char* in = const_cast<char*>(gbk.data());
+  std::size_t inLeft = gbk.size(), outLeft = out.size();
+  char* o = out.data();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1)) return {};
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// One timed reading into a fresh document: the parse and the freeing, in ms.
+struct ParseTimes {
+  double parse = 0, release = 0;
+};
+
+template <class Doc, class Read>
+std::function<ParseTimes()> FreshParse(Read read) {
+  return [read] {
+    auto doc = std::make_unique<Doc>();
+    const auto t0 = Clock::now();
+    read(*doc);
+    const auto t1 = Clock::now();
+    doc.reset();
+    const auto t2 = Clock::now();
+    return ParseTimes{std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                      std::chrono::duration<double, std::milli>(t2 - t1).count()};
+  };
+}
+
+// The medians of runs of each reader; the readers take turns, the first one rotating, so
+// they meet the same state of a shared machine.
+std::vector<ParseTimes> MedianParses(int runs, const std::vector<std::function<ParseTimes()>>& readers) {
+  const std::size_t n = readers.size();
+  std::vector<std::vector<double>> parse(n), release(n);
+  for (int r = 0; r < runs; ++r) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = (k + static_cast<std::size_t>(r)) % n;
+      const ParseTimes t = readers[i]();
+      parse[i].push_back(t.parse);
+      release[i].push_back(t.release);
+    }
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<ParseTimes> out;
+  for (std::size_t i = 0; i < n; ++i) out.push_back({median(parse[i]), median(release[i])});
+  return out;
+}
+
 constexpr const char* kNodeScript = R"JS(
 const s = require('fs').readFileSync(process.argv[2], 'utf8');
 const runs = +process.argv[3];
@@ -70,8 +128,25 @@ int main(int argc, char** argv) {
   const rt::GbkText gbk(rt::cp::Utf8ToGbk(utf8));
   const double mb = static_cast<double>(gbk.size()) / 1e6;
 
+  bool ok = true;
+  using RapidDoc = rapidjson::Document;
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  const std::vector<ParseTimes> t = MedianParses(
+      runs, {FreshParse<json::ScriptJson>([&](json::ScriptJson& d) { ok = d.Parse(gbk) && ok; }),
+             FreshParse<RapidDoc>([&](RapidDoc& d) {
+               ok = !d.Parse(utf8.data(), utf8.size()).HasParseError() && ok;
+             }),
+             FreshParse<RapidDoc>([&](RapidDoc& d) {
+               const std::string u = IconvGbkToUtf8(cd, gbk.view());
+               ok = !d.Parse(u.data(), u.size()).HasParseError() && ok;
+             })});
+  const ParseTimes ours = t[0], rapid = t[1], iconvRapid = t[2];
+  const bool sameText = IconvGbkToUtf8(cd, gbk.view()) == utf8;
+  iconv_close(cd);
+  if (!ok || !sameText) std::printf("warning: a parse failed or iconv differs from the UTF-8 text\n");
+
   json::ScriptJson doc;
-  const double parseMs = MedianMs(runs, [&] { doc.Parse(gbk); });
+  doc.Parse(gbk);
   rt::GbkText out;
   const double writeMs = MedianMs(runs, [&] { out = doc.ToText(); });
   if (out != gbk) std::printf("warning: ToText differs from the input text\n");
@@ -91,15 +166,26 @@ int main(int argc, char** argv) {
 
   std::printf("hero list: 20000 objects, %.2f MB GBK (%.2f MB UTF-8), median of %d runs\n", mb,
               utf8.size() / 1e6, runs);
-  std::printf("%-22s %9s %9s %11s %11s %7s\n", "", "ours ms", "ours MB/s", "node ms", "node MB/s",
-              "ratio");
-  auto row = [&](const char* what, double ours, double node) {
-    std::printf("%-22s %9.2f %9.1f %11.2f %11.1f %7.2f\n", what, ours, mb / ours * 1e3, node,
-                node > 0 ? mb / node * 1e3 : 0.0, node > 0 ? ours / node : 0.0);
-  };
-  row("Parse / JSON.parse", parseMs, nodeParse);
-  row("ToText / stringify", writeMs, nodeWrite);
-  if (nodeParse == 0) std::printf("node did not run: no ratio\n");
+  auto rate = [&](double ms) { return ms > 0 ? mb / ms * 1e3 : 0.0; };
+  std::printf("  %-34s %8.2f ms %7.1f MB/s   free %6.2f ms\n", "Parse (GBK)", ours.parse,
+              rate(ours.parse), ours.release);
+  std::printf("  %-34s %8.2f ms %7.1f MB/s   free %6.2f ms\n", "RapidJSON (UTF-8)", rapid.parse,
+              rate(rapid.parse), rapid.release);
+  std::printf("  %-34s %8.2f ms %7.1f MB/s   free %6.2f ms\n", "iconv GBK -> UTF-8 + RapidJSON",
+              iconvRapid.parse, rate(iconvRapid.parse), iconvRapid.release);
+  std::printf("  %-34s %8.2f ms %7.1f MB/s\n", "node JSON.parse (UTF-8)", nodeParse, rate(nodeParse));
+  std::printf("  %-34s %8.2f ms %7.1f MB/s\n", "ToText (GBK)", writeMs, rate(writeMs));
+  std::printf("  %-34s %8.2f ms %7.1f MB/s\n", "node JSON.stringify (UTF-8)", nodeWrite, rate(nodeWrite));
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  std::printf("  ratio Parse / (iconv + RapidJSON)  %5.2f  (goal: <= 1.00, the same job)\n",
+              ratio(ours.parse, iconvRapid.parse));
+  std::printf("  ratio Parse / RapidJSON on UTF-8   %5.2f  (goal: none; it reads UTF-8, no GBK)\n",
+              ratio(ours.parse, rapid.parse));
+  std::printf("  ratio with freeing, the same job   %5.2f  (goal: <= 1.00; RapidJSON's pool goes at once)\n",
+              ratio(ours.parse + ours.release, iconvRapid.parse + iconvRapid.release));
+  std::printf("  ratio Parse / JSON.parse           %5.2f  (goal: <= 1.00)\n", ratio(ours.parse, nodeParse));
+  std::printf("  ratio ToText / JSON.stringify      %5.2f  (goal: <= 1.00)\n", ratio(writeMs, nodeWrite));
+  if (nodeParse == 0) std::printf("node did not run: no ratio to it\n");
 
   // The loader's road, at two sizes: the time per element should stay flat.
   for (int count : {5000, 20000}) {

@@ -271,9 +271,11 @@ void Repaint(const std::vector<rt::Bytes>& skins) {
     bench::Keep(copy);
   });
   std::printf("repaint, 1000 x 650, median of %d (goal <= 4 ms):\n", runs);
-  std::printf("  skin page, 20 rows:  %.3f ms  (first frame %.2f ms)  ratio to a frame copy %.1f\n",
+  std::printf("  skin page, 20 rows:  %.3f ms  (first frame %.2f ms)  ratio to a frame copy %.1f "
+              "(goal: none; the ms goal above)\n",
               ms[0], first[0], ms[0] / copyMs);
-  std::printf("  hero page, 40 items: %.3f ms  (first frame %.2f ms)  ratio to a frame copy %.1f\n",
+  std::printf("  hero page, 40 items: %.3f ms  (first frame %.2f ms)  ratio to a frame copy %.1f "
+              "(goal: none; the ms goal above)\n",
               ms[1], first[1], ms[1] / copyMs);
   std::printf("  frame copy (memcpy of 2.6 MB): %.3f ms\n", copyMs);
   kit::DestroyWindow(id);

@@ -33,6 +33,9 @@ TEST(MakePathComponent, OneComponentWhateverTheWebSends) {
       {"../../etc", ".._.._etc"},
       // GBK characters whose second byte is a backslash or a bar stay whole
       {"\x81\x5C\x81\x7C", "\x81\x5C\x81\x7C"},
+      // a pair that is no GBK character is taken byte by byte, as its UTF-8 form shows it
+      {"\xA1\x5C\xA1\x7C\xFE\x5C", "\xA1_\xA1_\xFE_"},
+      {"\xA2\xA0\x5C", "\xA2\xA0\x5C"},
       // but a slash is never a second byte, so it never hides in one
       {"\x81/x", "\x81_x"},
       {"\x80/", "\x80_"},
