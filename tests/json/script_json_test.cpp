@@ -589,6 +589,19 @@ TEST(ScriptJsonWrites, ManyMembersStayDistinct) {
   j.SetNumber("k50", 1);
   EXPECT_EQ(j.GetMemberNames(names), 52);
   EXPECT_EQ(names[52], GbkText("k50"));
+
+  // Deleted members are gone for every read before the object is next listed, and a name
+  // set again after its deletion goes to the end.
+  for (int i = 1; i < 20; i += 2) j.DeleteMember(GbkText("k" + std::to_string(i)));
+  EXPECT_FALSE(j.Exists("k1"));
+  EXPECT_EQ(j.GetNumber("k21"), 221);
+  j.SetNumber("k1", 2);
+  EXPECT_EQ(j.GetNumber("k1"), 2);
+  EXPECT_EQ(j.GetMemberNames(names), 43);
+  EXPECT_EQ(names[1], GbkText("k21"));
+  EXPECT_EQ(names[43], GbkText("k1"));
+  for (const GbkText& name : std::vector<GbkText>(names.begin(), names.end())) j.DeleteMember(name);
+  EXPECT_EQ(j.ToText(), GbkText("{}"));
 }
 
 TEST(ScriptJsonUse, HeroListRoad) {
