@@ -17,17 +17,9 @@ using Tables = rt::cp::GbkTables;
 const Tables& Get();
 
 // Decodes the GBK character at s[i] (s[i] >= 0x80) and advances i, as the runtime's
-// GbkToUtf16 does: a lead byte without a valid trail byte is U+FFFD and one byte long.
+// GbkToUtf16 does.
 inline char16_t Decode(const Tables& t, std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b >= 0x81 && b <= 0xFE && i + 1 < s.size()) {
-    if (char16_t u = t.pair[(b - 0x81) * 256 + static_cast<unsigned char>(s[i + 1])]) {
-      i += 2;
-      return u;
-    }
-  }
-  ++i;
-  return t.single[b];
+  return rt::cp::DecodeGbkChar(t, s, i);
 }
 
 // Appends the GBK form of unit u (not a surrogate); a character GBK lacks becomes "?".

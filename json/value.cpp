@@ -39,6 +39,10 @@ std::size_t HashName(std::u16string_view name) {
 }
 }  // namespace
 
+namespace {
+constexpr std::uint32_t kGone = 0xFFFFFFFF;  // an index slot whose member was removed
+}  // namespace
+
 std::ptrdiff_t Object::IndexOf(std::u16string_view name) const {
   if (index_.empty()) {
     for (std::size_t i = 0; i < members_.size(); ++i)
@@ -49,24 +53,44 @@ std::ptrdiff_t Object::IndexOf(std::u16string_view name) const {
   for (std::size_t s = HashName(name) & mask;; s = (s + 1) & mask) {
     const std::uint32_t p = index_[s];
     if (p == 0) return -1;
-    if (members_[p - 1].name == name) return p - 1;
+    if (p != kGone && members_[p - 1].name == name) return p - 1;
   }
 }
 
-void Object::AddToIndex(std::size_t position) {
+std::size_t Object::SlotOf(std::size_t position) const {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t s = HashName(members_[position].name) & mask;
+  while (index_[s] != position + 1) s = (s + 1) & mask;
+  return s;
+}
+
+void Object::AddToIndex(std::size_t position) const {
   const std::size_t mask = index_.size() - 1;
   std::size_t s = HashName(members_[position].name) & mask;
   while (index_[s] != 0) s = (s + 1) & mask;
   index_[s] = static_cast<std::uint32_t>(position + 1);
 }
 
-void Object::Rebuild() {
+void Object::Rebuild() const {
   index_.clear();
   if (members_.size() <= kObjectIndexThreshold) return;
   std::size_t n = 32;
   while (n < members_.size() * 2) n *= 2;
   index_.assign(n, 0);
   for (std::size_t i = 0; i < members_.size(); ++i) AddToIndex(i);
+}
+
+void Object::Compact() const {
+  if (!removed_) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < members_.size(); ++i)
+    if (!removed_->marks[i]) {
+      if (kept != i) members_[kept] = std::move(members_[i]);
+      ++kept;
+    }
+  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(kept), members_.end());
+  removed_.reset();
+  Rebuild();
 }
 
 Value* Object::Find(std::u16string_view name) {
@@ -77,11 +101,14 @@ Value* Object::Find(std::u16string_view name) {
 Value& Object::Slot(std::u16string_view name) {
   if (const std::ptrdiff_t i = IndexOf(name); i >= 0)
     return members_[static_cast<std::size_t>(i)].value;
-  if (members_.empty()) members_.reserve(8);
+  // Room for more members from the second one on: an object of one member (all of them, in
+  // a deeply nested document) keeps room for just that one.
+  if (members_.size() == 1) members_.reserve(8);
   members_.push_back(Member{std::u16string(name), Value()});
+  if (removed_) removed_->marks.push_back(false);
   if (index_.empty() ? members_.size() > kObjectIndexThreshold
                      : members_.size() * 2 > index_.size())
-    Rebuild();
+    Compact(), Rebuild();
   else if (!index_.empty())
     AddToIndex(members_.size() - 1);
   return members_.back().value;
@@ -90,8 +117,19 @@ Value& Object::Slot(std::u16string_view name) {
 void Object::Remove(std::u16string_view name) {
   const std::ptrdiff_t i = IndexOf(name);
   if (i < 0) return;
-  members_.erase(members_.begin() + i);
-  Rebuild();
+  const auto p = static_cast<std::size_t>(i);
+  if (index_.empty()) {  // small: no index to keep
+    members_.erase(members_.begin() + i);
+    return;
+  }
+  index_[SlotOf(p)] = kGone;
+  if (!removed_) {
+    removed_ = std::make_unique<Removed>();
+    removed_->marks.assign(members_.size(), false);
+  }
+  removed_->marks[p] = true;
+  members_[p].value = Value();  // what it held goes now
+  if (++removed_->count * 2 >= members_.size()) Compact();
 }
 
 }  // namespace json

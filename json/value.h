@@ -118,12 +118,20 @@ struct Member {
 };
 
 // Members in order with distinct names. Large objects keep an open-addressing index of
-// member positions so lookups stay O(1).
+// member positions so lookups stay O(1). Removing a member of a large object only marks it;
+// the marked members are dropped together when they make up half the object or when the
+// members are next looked at in order, so removing members one by one stays O(1) a call.
 class Object {
  public:
-  const std::vector<Member>& members() const { return members_; }
-  std::vector<Member>& members() { return members_; }
-  std::size_t size() const { return members_.size(); }
+  const std::vector<Member>& members() const {
+    Compact();
+    return members_;
+  }
+  std::vector<Member>& members() {
+    Compact();
+    return members_;
+  }
+  std::size_t size() const { return members_.size() - (removed_ ? removed_->count : 0); }
 
   Value* Find(std::u16string_view name);
   const Value* Find(std::u16string_view name) const {
@@ -136,11 +144,21 @@ class Object {
 
  private:
   std::ptrdiff_t IndexOf(std::u16string_view name) const;
-  void Rebuild();
-  void AddToIndex(std::size_t position);
+  std::size_t SlotOf(std::size_t position) const;
+  // Drops the marked members and makes the index anew.
+  void Compact() const;
+  void Rebuild() const;
+  void AddToIndex(std::size_t position) const;
 
-  std::vector<Member> members_;
-  std::vector<std::uint32_t> index_;  // position + 1 per slot, 0 = free; empty when small
+  // Mutable for Compact, which changes how the members are kept, not which they are. A
+  // document belongs to one thread, so a reader never races it.
+  struct Removed {
+    std::vector<bool> marks;  // per member
+    std::size_t count = 0;
+  };
+  mutable std::vector<Member> members_;
+  mutable std::vector<std::uint32_t> index_;  // position + 1 per slot, 0 free, kGone removed
+  mutable std::unique_ptr<Removed> removed_;  // only while some members are marked removed
 };
 
 inline Value Value::NewArray() {

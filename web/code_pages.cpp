@@ -1,5 +1,6 @@
 #include "web/code_pages.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -9,15 +10,15 @@
 namespace web {
 namespace {
 
-// UTF-16LE bytes <-> units, independent of the machine's byte order.
+// UTF-16LE bytes -> units, independent of the machine's byte order. An odd last byte is
+// the low half of a last unit, as if two zero bytes followed the input.
 std::u16string UnitsOf(std::string_view le) {
-  std::u16string units(le.size() / 2, u'\0');
+  std::u16string units((le.size() + 1) / 2, u'\0');
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(units.data(), le.data(), units.size() * 2);
+    std::memcpy(units.data(), le.data(), le.size());
   } else {
-    for (std::size_t i = 0; i < units.size(); ++i)
-      units[i] = static_cast<char16_t>(static_cast<unsigned char>(le[2 * i]) |
-                                       static_cast<unsigned char>(le[2 * i + 1]) << 8);
+    for (std::size_t i = 0; i < le.size(); ++i)
+      units[i / 2] |= static_cast<char16_t>(static_cast<unsigned char>(le[i]) << (i % 2 * 8));
   }
   return units;
 }
@@ -37,38 +38,47 @@ rt::Bytes BytesOf(std::u16string_view units) {
 
 }  // namespace
 
+// Each conversion is one pass: the platform converts into a buffer of the largest size the
+// input can need and answers the size it used, which is the size its count would give.
 rt::Bytes MultiByteToWide(const rt::Bytes& bytes, int codePage) {
   // Only the bytes before the first zero byte count; the terminator is added afterwards.
   const std::string_view in = bytes.view().substr(0, bytes.view().find('\0'));
   if (in.empty()) return {};
-  const auto cp = static_cast<unsigned>(codePage);
   const int n = static_cast<int>(in.size());
-  const int units = win32::MultiByteToWideChar(cp, 0, in.data(), n, nullptr, 0);
+  // GBK and UTF-8 both give at most one unit per byte.
+  std::u16string buffer(in.size() + 1, u'\0');
+  const int units =
+      win32::MultiByteToWideChar(static_cast<unsigned>(codePage), 0, in.data(), n, buffer.data(), n);
   if (units <= 0) return {};
-  std::u16string buffer(static_cast<std::size_t>(units) + 1, u'\0');
-  if (win32::MultiByteToWideChar(cp, 0, in.data(), n, buffer.data(), units) != units) return {};
+  buffer.resize(static_cast<std::size_t>(units) + 1);
   return BytesOf(buffer);
 }
 
-rt::Bytes WideToMultiByte(const rt::Bytes& wide, int codePage) {
+namespace {
+std::string WideToMultiByteString(const rt::Bytes& wide, int codePage) {
   // Only the units before the first zero unit count; the result has no terminator.
   std::u16string source = UnitsOf(wide.view());
-  source.resize(std::u16string_view(source).find(u'\0') == std::u16string_view::npos
-                    ? source.size()
-                    : std::u16string_view(source).find(u'\0'));
+  source.resize(std::min(source.size(), std::u16string_view(source).find(u'\0')));
   if (source.empty()) return {};
   const auto cp = static_cast<unsigned>(codePage);
   const int n = static_cast<int>(source.size());
-  const int size = win32::WideCharToMultiByte(cp, 0, source.data(), n, nullptr, 0, nullptr, nullptr);
+  // A unit gives at most three UTF-8 bytes or two GBK bytes.
+  const int capacity = n * (cp == win32::kCodePageUtf8 ? 3 : 2);
+  std::string buffer(static_cast<std::size_t>(capacity), '\0');
+  const int size =
+      win32::WideCharToMultiByte(cp, 0, source.data(), n, buffer.data(), capacity, nullptr, nullptr);
   if (size <= 0) return {};
-  std::string buffer(static_cast<std::size_t>(size), '\0');
-  if (win32::WideCharToMultiByte(cp, 0, source.data(), n, buffer.data(), size, nullptr, nullptr) != size)
-    return {};
-  return rt::Bytes(std::move(buffer));
+  buffer.resize(static_cast<std::size_t>(size));
+  return buffer;
+}
+}  // namespace
+
+rt::Bytes WideToMultiByte(const rt::Bytes& wide, int codePage) {
+  return rt::Bytes(WideToMultiByteString(wide, codePage));
 }
 
 rt::GbkText WideToText(const rt::Bytes& wide, rt::OptionalParam<int> codePage) {
-  return rt::GbkText(WideToMultiByte(wide, codePage.value_or(0)).view());
+  return rt::GbkText(WideToMultiByteString(wide, codePage.value_or(0)));
 }
 
 rt::GbkText WideToGbk(const rt::Bytes& wide) { return WideToText(wide, 936); }

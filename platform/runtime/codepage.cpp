@@ -14,7 +14,7 @@ constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::uint16_t kUnmapped = 0;  // no GBK form (U+0000 itself is handled apart)
 
 // The GBK tables, built once from glibc's CP936 converter, which maps as the Windows code
-// page does (0x80 is the euro sign).
+// page does, but for the euro sign: A2 E3 (a pair CP936 leaves free) instead of 0x80.
 struct Tables : GbkTables {
   Tables() {
     iconv_t cd = iconv_open("UTF-16LE", "CP936");
@@ -35,8 +35,7 @@ struct Tables : GbkTables {
     pair.fill(0);
     reverse.fill(kUnmapped);
     if (cd != reinterpret_cast<iconv_t>(-1)) {
-      for (int b = 1; b < 256; ++b) {
-        if (b >= 0x81 && b <= 0xFE) continue;  // lead bytes are no character alone
+      for (int b = 1; b < 0x80; ++b) {  // from 0x80 on a byte is a lead byte, no character
         const char c = static_cast<char>(b);
         if (char16_t u = decode(&c, 1)) single[b] = u;
       }
@@ -49,6 +48,7 @@ struct Tables : GbkTables {
     } else {
       for (int b = 1; b < 0x80; ++b) single[b] = static_cast<char16_t>(b);
     }
+    pair[(0xA2 - 0x81) * 256 + 0xE3] = 0x20AC;
     // Reverse map: two-byte forms first, then one-byte forms, so a character that has both
     // keeps its one-byte form.
     for (int lead = 0x81; lead <= 0xFE; ++lead)
@@ -166,15 +166,7 @@ void GbkToUtf16Into(std::string_view gbk, Sink& o) {
       continue;
     }
     if (!t) t = &Gbk();
-    if (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) {
-      if (char16_t u = t->pair[(b - 0x81) * 256 + static_cast<unsigned char>(gbk[i + 1])]) {
-        o.put(u);
-        i += 2;
-        continue;
-      }
-    }
-    o.put(t->single[b]);  // U+FFFD for a lead byte without a valid trail byte
-    ++i;
+    o.put(DecodeGbkChar(*t, gbk, i));
   }
 }
 

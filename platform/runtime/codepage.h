@@ -2,6 +2,10 @@
 // sequence that is not valid GBK and invalid UTF-8 become U+FFFD, a lone surrogate becomes
 // U+FFFD in UTF-8, and a character that GBK lacks becomes "?". Every routine is safe on any
 // thread; the GBK tables are built from glibc's CP936 converter on first use.
+//
+// Every byte of 0x80 or above is a lead byte, as the runtime's text commands see it, so no
+// text these conversions produce holds a one-byte character there: the euro sign, a single
+// 0x80 in the Windows code page, is written as its two-byte form A2 E3 and read back from it.
 #pragma once
 
 #include <array>
@@ -36,11 +40,29 @@ std::size_t Utf16ToUtf8Length(std::u16string_view utf16);
 
 // The tables behind the GBK conversions, for readers that work on GBK bytes directly.
 struct GbkTables {
-  std::array<char16_t, 256> single;           // one-byte forms; U+FFFD where a byte is none
+  std::array<char16_t, 256> single;           // one-byte forms; U+FFFD from 0x80 on
   std::array<char16_t, 126 * 256> pair;       // [(lead - 0x81) * 256 + trail]; 0: no character
   std::array<std::uint16_t, 0x10000> reverse; // unit -> GBK (one or two bytes); 0: GBK lacks it
 };
 const GbkTables& GbkTable();
+
+// A byte that can follow a lead byte in a two-byte GBK character.
+inline bool IsGbkTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
+// Decodes the GBK character at s[i] (s[i] >= 0x80) and advances i past it. A lead byte and a
+// trail byte are one character, U+FFFD when the pair maps to nothing; a lead byte without a
+// trail byte is U+FFFD alone, and the byte after it starts the next character.
+inline char16_t DecodeGbkChar(const GbkTables& t, std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (i + 1 < s.size() && IsGbkTrail(static_cast<unsigned char>(s[i + 1]))) {
+    const char16_t u =
+        b >= 0x81 && b <= 0xFE ? t.pair[(b - 0x81) * 256 + static_cast<unsigned char>(s[i + 1])] : 0;
+    i += 2;
+    return u ? u : char16_t{0xFFFD};
+  }
+  ++i;
+  return t.single[b];
+}
 
 // Length in bytes of the GBK character that starts at s[i]: 2 for a lead byte of 0x80 or
 // above with a byte after it, else 1. This is the runtime's rule for where characters start.

@@ -98,6 +98,22 @@ bool PrepareUrl(std::string_view gbk, std::string& out) {
   return ok;
 }
 
+// The response header lines as one GBK text, joined by CR LF. Each line is read as GBK and
+// written back, so a byte that starts no character becomes "?" and every CR LF of the text
+// stands at a character start; a CR, LF or zero byte inside a line (invalid in a field)
+// becomes a space, so the text holds no line end but those between the lines.
+rt::GbkText HeaderText(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& raw : lines) {
+    std::string line = raw;
+    for (char& c : line)
+      if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    if (!all.empty()) all += "\r\n";
+    all += rt::cp::Utf16ToGbk(rt::cp::GbkToUtf16(line));
+  }
+  return rt::GbkText(std::move(all));
+}
+
 // libcurl's global state and the caches that all threads share under locks. Made on first
 // use and never destroyed: detached worker threads may still be inside an exchange when the
 // process ends.
@@ -368,12 +384,7 @@ class CurlRequest final : public Request {
 
   rt::GbkText GetAllResponseHeaders() override {
     std::lock_guard lock(mutex_);
-    std::string all;
-    for (const auto& line : headerLines_) {
-      if (!all.empty()) all += "\r\n";
-      all += line;
-    }
-    return rt::GbkText(std::move(all));
+    return HeaderText(headerLines_);
   }
 
   int Status() override {
@@ -390,9 +401,16 @@ class CurlRequest final : public Request {
     status_ = 0;
   }
 
+  // One request of an exchange: the opened one, or one that a redirect asks for.
+  struct Hop {
+    std::string url;
+    std::string verb;
+    std::string_view body;
+    bool firstOrigin = true;  // same scheme, host and port as the opened URL
+  };
+
   bool Perform(std::string_view body);
-  bool Configure(CURL* easy, Transfer& t, std::string_view body, Slist& headers,
-                 Slist& proxyHeaders);
+  bool Configure(CURL* easy, Transfer& t, const Hop& hop, Slist& headers, Slist& proxyHeaders);
 
   std::mutex mutex_;
   // Kept across Open.
@@ -413,15 +431,15 @@ class CurlRequest final : public Request {
   int status_ = 0;
 };
 
-bool CurlRequest::Configure(CURL* easy, Transfer& t, std::string_view body, Slist& headers,
+bool CurlRequest::Configure(CURL* easy, Transfer& t, const Hop& hop, Slist& headers,
                             Slist& proxyHeaders) {
   bool ok = true;
   auto set = [&](CURLoption option, auto value) {
     ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
   };
-  set(CURLOPT_URL, url_.c_str());
+  const std::string_view body = hop.body;
+  set(CURLOPT_URL, hop.url.c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_NOSIGNAL, 1L);
   // A lookup that runs out of time is left to finish on its own thread rather than waited for.
@@ -430,9 +448,8 @@ bool CurlRequest::Configure(CURL* easy, Transfer& t, std::string_view body, Slis
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
 
-  set(CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
-  set(CURLOPT_MAXREDIRS, limits::kMaxRedirects);
-  set(CURLOPT_UNRESTRICTED_AUTH, 0L);
+  // Redirects are followed by Perform, one hop at a time.
+  set(CURLOPT_FOLLOWLOCATION, 0L);
 
   // Only the object's own setting decides on a proxy; the environment is never consulted.
   set(CURLOPT_PROXY, proxy_.c_str());
@@ -440,7 +457,8 @@ bool CurlRequest::Configure(CURL* easy, Transfer& t, std::string_view body, Slis
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
   constexpr long kAuthSchemes = CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM;
-  if (serverUser_) {
+  // Credentials for the server go only to the origin they were given for.
+  if (serverUser_ && hop.firstOrigin) {
     set(CURLOPT_USERNAME, serverUser_->first.c_str());
     set(CURLOPT_PASSWORD, serverUser_->second.c_str());
     set(CURLOPT_HTTPAUTH, kAuthSchemes);
@@ -467,21 +485,24 @@ bool CurlRequest::Configure(CURL* easy, Transfer& t, std::string_view body, Slis
 
   // Method and body.
   bool posting = false;
-  if (verb_ == "HEAD") {
+  if (hop.verb == "HEAD") {
     set(CURLOPT_NOBODY, 1L);
-  } else if (verb_ == "GET" && body.empty()) {
+  } else if (hop.verb == "GET" && body.empty()) {
     set(CURLOPT_HTTPGET, 1L);
   } else {
     posting = true;
     t.bodySize = static_cast<curl_off_t>(body.size());
     set(CURLOPT_POSTFIELDSIZE_LARGE, t.bodySize);
     set(CURLOPT_POSTFIELDS, body.data());
-    if (verb_ != "POST") set(CURLOPT_CUSTOMREQUEST, verb_.c_str());
+    if (hop.verb != "POST") set(CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
   }
 
-  // Request headers: the caller's, then removals of what libcurl would add on its own.
+  // Request headers: the caller's, then removals of what libcurl would add on its own. The
+  // caller's Authorization and Cookie go only to the first origin.
   bool hasExpect = false, hasContentType = false;
   for (const auto& [name, value] : headers_) {
+    if (!hop.firstOrigin && (AsciiIEquals(name, "Authorization") || AsciiIEquals(name, "Cookie")))
+      continue;
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     bool forProxy = AsciiIEquals(name, "Proxy-Authorization");
     ok = ok && (forProxy ? proxyHeaders : headers).Append(line);
@@ -506,20 +527,9 @@ bool CurlRequest::Configure(CURL* easy, Transfer& t, std::string_view body, Slis
   return ok;
 }
 
-bool CurlRequest::Perform(std::string_view body) {
-  std::lock_guard lock(mutex_);
-  ClearResponse();
-  if (!opened_) return false;
-  CURLM* multi = ThreadEngine::Multi();
-  if (!multi) return false;
-  EasyPtr easy(curl_easy_init());
-  if (!easy) return false;
-
-  Transfer t;
-  Slist headers, proxyHeaders;
-  if (!Configure(easy.get(), t, body, headers, proxyHeaders)) return false;
-  if (curl_multi_add_handle(multi, easy.get()) != CURLM_OK) return false;
-
+// Runs one transfer on the thread's multi handle under the phase bounds of t.
+CURLcode RunTransfer(CURLM* multi, CURL* easy, Transfer& t) {
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
   t.Progress(Transfer::Phase::Resolving);
   CURLcode result = CURLE_OPERATION_TIMEDOUT;
   for (;;) {
@@ -531,7 +541,7 @@ bool CurlRequest::Perform(std::string_view body) {
     bool done = false;
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
         result = msg->data.result;
         done = true;
       }
@@ -540,7 +550,7 @@ bool CurlRequest::Perform(std::string_view body) {
 
     if (t.phase == Transfer::Phase::Sending) {
       curl_off_t sent = 0;
-      curl_easy_getinfo(easy.get(), CURLINFO_SIZE_UPLOAD_T, &sent);
+      curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
       if (sent != t.sent) {
         t.sent = sent;
         t.Progress(sent >= t.bodySize ? Transfer::Phase::Receiving : Transfer::Phase::Sending);
@@ -556,18 +566,77 @@ bool CurlRequest::Perform(std::string_view body) {
       break;
     }
   }
-  curl_multi_remove_handle(multi, easy.get());
+  curl_multi_remove_handle(multi, easy);
+  return result;
+}
 
-  long code = 0;
-  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
-  if (result != CURLE_OK) {
-    if (t.bodyTooLarge) status_ = static_cast<int>(code);  // failed, but the status came in
-    return false;
+// Scheme, host and port of a URL ("" when it can't be read), for telling origins apart.
+std::string OriginOf(const std::string& url) {
+  std::string origin;
+  CURLU* u = curl_url();
+  if (!u) return origin;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+      char* piece = nullptr;
+      if (curl_url_get(u, part, &piece, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK)
+        continue;
+      for (const char* c = piece; *c; ++c) origin += (*c >= 'A' && *c <= 'Z') ? char(*c + 32) : *c;
+      origin += ' ';
+      curl_free(piece);
+    }
   }
-  status_ = static_cast<int>(code);
-  body_ = std::move(t.body);
-  headerLines_ = std::move(t.headerLines);
-  return true;
+  curl_url_cleanup(u);
+  return origin;
+}
+
+bool CurlRequest::Perform(std::string_view body) {
+  std::lock_guard lock(mutex_);
+  ClearResponse();
+  if (!opened_) return false;
+  CURLM* multi = ThreadEngine::Multi();
+  if (!multi) return false;
+
+  Hop hop{url_, verb_, body};
+  const std::string firstOrigin = OriginOf(url_);
+  for (long redirects = 0;; ++redirects) {
+    EasyPtr easy(curl_easy_init());
+    if (!easy) return false;
+    Transfer t;
+    Slist headers, proxyHeaders;
+    if (!Configure(easy.get(), t, hop, headers, proxyHeaders)) return false;
+    const CURLcode result = RunTransfer(multi, easy.get(), t);
+    long code = 0;
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
+    if (result != CURLE_OK) {
+      if (t.bodyTooLarge) status_ = static_cast<int>(code);  // failed, but the status came in
+      return false;
+    }
+
+    // A redirect is followed unless switched off. One from HTTPS to plain HTTP is not: it
+    // would carry the caller's headers in the clear, so its answer is the response.
+    char* location = nullptr;
+    std::string next;
+    if (followRedirects_ && curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        location)
+      next = location;
+    if (!next.empty() && AsciiIStartsWith(hop.url, "https:") && !AsciiIStartsWith(next, "https:"))
+      next.clear();
+    if (next.empty()) {
+      status_ = static_cast<int>(code);
+      body_ = std::move(t.body);
+      headerLines_ = std::move(t.headerLines);
+      return true;
+    }
+    if (redirects == limits::kMaxRedirects) return false;
+    // After a 303 every method but HEAD becomes GET without a body; after a 301 or 302 a
+    // POST does. Any other request goes again as it was.
+    if ((code == 303 && hop.verb != "HEAD") || ((code == 301 || code == 302) && hop.verb == "POST")) {
+      hop.verb = "GET";
+      hop.body = {};
+    }
+    hop.url = std::move(next);
+    hop.firstOrigin = OriginOf(hop.url) == firstOrigin;
+  }
 }
 
 }  // namespace

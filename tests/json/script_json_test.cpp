@@ -206,7 +206,7 @@ TEST(ScriptJsonCore, MovedFromObjectGivesFailureValues) {
 
 TEST(ScriptJsonCore, TextsCrossTheBoundaryAsGbk) {
   ScriptJson j;
-  // U+00E9 is in GBK, U+0101 too; U+20AC (the euro) is byte 0x80; U+1F600 and U+0E01 are not.
+  // U+00E9 is in GBK, U+0101 too; U+20AC (the euro) is A2 E3; U+1F600 and U+0E01 are not.
   EXPECT_TRUE(j.Parse(rt::Gbk("{\"名\":\"廉颇\"}")));
   EXPECT_EQ(j.GetText(rt::Gbk("名")), rt::Gbk("廉颇"));
   EXPECT_EQ(j.ToText(), rt::Gbk("{\"名\":\"廉颇\"}"));
@@ -214,8 +214,8 @@ TEST(ScriptJsonCore, TextsCrossTheBoundaryAsGbk) {
   EXPECT_EQ(j.GetText("[0]"), GbkText("?"));
   EXPECT_EQ(j.GetText("[1]"), GbkText("?"));
   EXPECT_EQ(j.GetText("[2]"), GbkText("?"));
-  EXPECT_EQ(j.GetText("[3]"), GbkText("\x80"));
-  EXPECT_EQ(j.ToText(), GbkText("[\"?\",\"?\",\"?\",\"\x80\"]"));
+  EXPECT_EQ(j.GetText("[3]"), GbkText("\xA2\xE3"));
+  EXPECT_EQ(j.ToText(), GbkText("[\"?\",\"?\",\"?\",\"\xA2\xE3\"]"));
 }
 
 TEST(ScriptJsonCore, BackslashPlaceholder) {
@@ -313,6 +313,14 @@ TEST(ScriptJsonReads, GetMemberNames) {
   EXPECT_EQ(j.GetMemberNames(names, "o"), 5);
   EXPECT_EQ(names[5], GbkText("n"));
   EXPECT_EQ(j.GetMemberNames(names), 3);
+
+  // No character of a name hides the separator: the euro sign is two bytes, and a stray lead
+  // byte before a quote is a character of its own.
+  for (const GbkText& doc : {rt::Gbk("{\"€\":1,\"b\":2}"), GbkText("{\"\x80\":1,\"b\":2}")}) {
+    ScriptJson k = Doc(doc.c_str());
+    EXPECT_EQ(k.GetMemberNames(names), 2) << doc.str();
+    EXPECT_EQ(names[2], GbkText("b"));
+  }
 }
 
 TEST(ScriptJsonReads, GetAllValues) {
@@ -332,6 +340,9 @@ TEST(ScriptJsonReads, GetAllValues) {
   k.Parse(rt::Gbk("[\"a[2020年7月20日20时0分0秒]b\"]"));
   EXPECT_EQ(k.GetAllValues(values), 2);
   EXPECT_EQ("[2020年7月20日20时0分0秒]"_gbk.size(), 25u);
+  k.Parse(rt::Gbk("[\"€\",\"b\"]"));
+  EXPECT_EQ(k.GetAllValues(values), 2);
+  EXPECT_EQ(Items(values), (std::vector<std::string>{"\xA2\xE3", "b"}));
 }
 
 TEST(ScriptJsonReads, GetObject) {
@@ -578,6 +589,19 @@ TEST(ScriptJsonWrites, ManyMembersStayDistinct) {
   j.SetNumber("k50", 1);
   EXPECT_EQ(j.GetMemberNames(names), 52);
   EXPECT_EQ(names[52], GbkText("k50"));
+
+  // Deleted members are gone for every read before the object is next listed, and a name
+  // set again after its deletion goes to the end.
+  for (int i = 1; i < 20; i += 2) j.DeleteMember(GbkText("k" + std::to_string(i)));
+  EXPECT_FALSE(j.Exists("k1"));
+  EXPECT_EQ(j.GetNumber("k21"), 221);
+  j.SetNumber("k1", 2);
+  EXPECT_EQ(j.GetNumber("k1"), 2);
+  EXPECT_EQ(j.GetMemberNames(names), 43);
+  EXPECT_EQ(names[1], GbkText("k21"));
+  EXPECT_EQ(names[43], GbkText("k1"));
+  for (const GbkText& name : std::vector<GbkText>(names.begin(), names.end())) j.DeleteMember(name);
+  EXPECT_EQ(j.ToText(), GbkText("{}"));
 }
 
 TEST(ScriptJsonUse, HeroListRoad) {

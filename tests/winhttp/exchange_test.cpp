@@ -33,7 +33,7 @@ TEST(ExchangeTest, GetReadsBodyStatusAndTheFinalResponsesHeaderLinesAsReceived) 
     return std::string(
         "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n"
         "HTTP/1.1 203 Whatever\r\nx-lower-case: v\r\nFolded: a\r\n\t b\r\n"
-        "Content-Length: 3\r\n\r\nabc");
+        "X-Euro: \xE2\x82\xAC\r\nContent-Length: 3\r\n\r\nabc");
   });
   ComObject o = NewObject();
   ASSERT_TRUE(o.Open("GET", server.Url("/x")));
@@ -41,7 +41,7 @@ TEST(ExchangeTest, GetReadsBodyStatusAndTheFinalResponsesHeaderLinesAsReceived) 
   EXPECT_EQ(o.Status(), 203);
   EXPECT_EQ(o.ResponseBody().str(), "abc");
   EXPECT_EQ(o.GetAllResponseHeaders().str(),
-            "x-lower-case: v\r\nFolded: a b\r\nContent-Length: 3");
+            "x-lower-case: v\r\nFolded: a b\r\nX-Euro: \xE2\x82?\r\nContent-Length: 3");
 }
 
 TEST(ExchangeTest, AFailedSendLeavesEveryReadEmpty) {
@@ -142,21 +142,28 @@ struct RedirectPair {
 TEST(ExchangeTest, RedirectsFollowLibcurlsMethodRulesAndCanBeSwitchedOff) {
   RedirectPair p;
   struct Case {
+    const char* method;
     const char* path;
     const char* expectMethod;
     const char* expectBody;
-  } cases[] = {{"/302", "GET", ""}, {"/303", "GET", ""}, {"/301", "GET", ""},
-               {"/307", "POST", "data"}, {"/308", "POST", "data"}};
+  } cases[] = {{"POST", "/302", "GET", ""},     {"POST", "/303", "GET", ""},
+               {"POST", "/301", "GET", ""},     {"POST", "/307", "POST", "data"},
+               {"POST", "/308", "POST", "data"}, {"PUT", "/303", "GET", ""},
+               {"DELETE", "/303", "GET", ""},   {"HEAD", "/303", "HEAD", ""},
+               {"PUT", "/302", "PUT", "data"},  {"PUT", "/307", "PUT", "data"}};
   for (const Case& c : cases) {
+    const std::string what = std::string(c.method) + " " + c.path;
     ComObject o = NewObject();
-    ASSERT_TRUE(o.Open("POST", p.origin.Url(c.path)));
+    ASSERT_TRUE(o.Open(c.method, p.origin.Url(c.path)));
     ASSERT_TRUE(o.SetRequestHeader("Authorization", "Basic c2VjcmV0"));
     ASSERT_TRUE(o.Send(rt::GbkText("data")));
-    EXPECT_EQ(o.Status(), 200) << c.path;
+    EXPECT_EQ(o.Status(), 200) << what;
     ReceivedRequest r = p.target.Requests().back();
-    EXPECT_EQ(r.method, c.expectMethod) << c.path;
-    EXPECT_EQ(r.body, c.expectBody) << c.path;
-    EXPECT_EQ(r.HeaderCount("Authorization"), 0) << "credentials went to another host, " << c.path;
+    EXPECT_EQ(r.method, c.expectMethod) << what;
+    EXPECT_EQ(r.body, c.expectBody) << what;
+    EXPECT_EQ(r.HeaderCount("Content-Length") + r.HeaderCount("Transfer-Encoding"),
+              *c.expectBody ? 1 : 0) << what;
+    EXPECT_EQ(r.HeaderCount("Authorization"), 0) << "credentials went to another host, " << what;
   }
   ComObject o = NewObject();
   ASSERT_TRUE(o.Open("GET", p.origin.Url("/302")));

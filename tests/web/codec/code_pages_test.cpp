@@ -19,6 +19,9 @@ TEST(CodePageConversions, ThroughUtf16) {
   // the input stops at its first zero unit; no terminator in the result
   EXPECT_EQ(WideToMultiByte(B(std::string_view("A\0\0\0B\0", 6)), 936), B("A"));
   EXPECT_EQ(WideToMultiByte(B(std::string_view("\0\0A\0", 4)), 936), Bytes());
+  // an odd last byte is a unit of its own, as if two zero bytes followed it
+  EXPECT_EQ(WideToMultiByte(B(std::string_view("A\0B", 3)), 936), B("AB"));
+  EXPECT_EQ(WideToGbk(B(std::string_view("\x2D\x4E\x41", 3))), GbkText("\xD6\xD0" "A"));
   EXPECT_EQ(WideToGbk(B(std::string_view("\x2D\x4E", 2))), GbkText("\xD6\xD0"));
   EXPECT_EQ(WideToText(B(std::string_view("\x2D\x4E", 2)), 65001), GbkText("\xE4\xB8\xAD"));
   EXPECT_EQ(WideToText(B(std::string_view("\x2D\x4E", 2))), GbkText("\xD6\xD0"));  // 0: GBK here
@@ -28,6 +31,8 @@ TEST(CodePageConversions, ThroughUtf16) {
   EXPECT_EQ(TextToWide("\xD6\xD0"), B(std::string_view("\x2D\x4E\0\0", 4)));
   EXPECT_EQ(TextToWide("\xD6\xD0", true), B(std::string_view("\x2D\x4E", 2)));
   EXPECT_EQ(TextToWide(""), Bytes());
+  // a pair that maps to nothing is one U+FFFD; the byte after it starts the next character
+  EXPECT_EQ(TextToWide("\xA2\xA0" "AB", true), B(std::string_view("\xFD\xFF" "A\0B\0", 6)));
   EXPECT_EQ(TextToUtf8("\xD6\xD0"), GbkText("\xE4\xB8\xAD"));
   EXPECT_EQ(TextToUtf8Bytes("a\xD6\xD0"), B("a\xE4\xB8\xAD"));
 }

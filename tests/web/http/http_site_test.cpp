@@ -76,6 +76,37 @@ TEST_F(HttpSiteTest, SetCookieLinesAreCollectedAndMerged) {
   EXPECT_EQ(returned, cookies);
 }
 
+TEST_F(HttpSiteTest, SetCookieLinesAfterBytesOfAnotherCodePageStayLines) {
+  // Header values in UTF-8 reach the header text as GBK: whatever their bytes, a line ends at
+  // its CR LF, so no cookie is lost and none holds a line break.
+  struct Case {
+    const char* name;
+    std::string headerLines;
+    bool passCookies;
+    const char* expect;
+  } cases[] = {
+      {"a UTF-8 euro sign before the cookies", "X-A: \xE2\x82\xAC\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: b=2\r\n",
+       false, "a=1; b=2"},
+      {"a cookie value in UTF-8, merged", "Set-Cookie: n=\xE4\xB8\xAD\r\nSet-Cookie: b=2\r\n", true,
+       "n=\xE4\xB8?; b=2; s=1"},
+      {"a bare CR inside a line", "Set-Cookie: c=3\rd\r\nSet-Cookie: b=2\r\n", false, "c=3 d; b=2"},
+  };
+  for (const Case& c : cases) {
+    fixture::TestServer server([&](const fixture::ReceivedRequest&, fixture::TestServer&) {
+      return fixture::Response(200, "ok", c.headerLines);
+    });
+    rt::GbkText cookies = "s=1", returned;
+    web::HttpOptions o{.returnedCookies = &returned};
+    if (c.passCookies) o.cookies = &cookies;
+    Get(server.Url("/"), o);
+    EXPECT_EQ(returned, rt::GbkText(c.expect)) << c.name;
+    if (!c.passCookies) continue;
+    // The merged list goes out whole with the next exchange.
+    Get(server.Url("/"), {.cookies = &cookies});
+    EXPECT_EQ(server.Requests().back().Header("Cookie"), c.expect) << c.name;
+  }
+}
+
 TEST_F(HttpSiteTest, RedirectsAreFollowedUnlessSwitchedOff) {
   Answer followed = Get("https://good.test/redirect");
   EXPECT_EQ(followed.status, 200);
@@ -84,6 +115,17 @@ TEST_F(HttpSiteTest, RedirectsAreFollowedUnlessSwitchedOff) {
   EXPECT_EQ(itself.status, 302);
   EXPECT_NE(itself.headers.str().find("Location: https://good.test/target.txt"), std::string::npos)
       << itself.headers.str();
+
+  // From HTTPS to plain HTTP is not followed, also after a hop from HTTP to HTTPS: the
+  // redirect itself is the answer. From HTTP on it is.
+  for (const char* url : {"https://good.test/to-http", "http://good.test/to-https"}) {
+    Answer refused = Get(url);
+    EXPECT_EQ(refused.status, 302) << url;
+    EXPECT_NE(refused.headers.str().find("Location: http://good.test/target.txt"), std::string::npos)
+        << url << ": " << refused.headers.str();
+    EXPECT_NE(refused.body.str().find("302"), std::string::npos) << url;
+  }
+  EXPECT_EQ(Get("http://good.test/to-http").body.str(), "you have arrived\n");
 }
 
 TEST_F(HttpSiteTest, APostBodyArrivesByteForByte) {
