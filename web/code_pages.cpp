@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -62,8 +63,13 @@ std::string WideToMultiByteString(const rt::Bytes& wide, int codePage) {
   if (source.empty()) return {};
   const auto cp = static_cast<unsigned>(codePage);
   const int n = static_cast<int>(source.size());
-  // A unit gives at most three UTF-8 bytes or two GBK bytes.
-  const int capacity = n * (cp == win32::kCodePageUtf8 ? 3 : 2);
+  // A unit gives at most three UTF-8 bytes or two GBK bytes; past what an int can count,
+  // the platform is asked for the size first.
+  const std::size_t worst = source.size() * (cp == win32::kCodePageUtf8 ? 3 : 2);
+  const int capacity = worst <= INT_MAX ? static_cast<int>(worst)
+                                        : win32::WideCharToMultiByte(cp, 0, source.data(), n, nullptr,
+                                                                     0, nullptr, nullptr);
+  if (capacity <= 0) return {};
   std::string buffer(static_cast<std::size_t>(capacity), '\0');
   const int size =
       win32::WideCharToMultiByte(cp, 0, source.data(), n, buffer.data(), capacity, nullptr, nullptr);
