@@ -25,7 +25,8 @@ inline constexpr int kProxySettingProxy = 2;    // the server argument names the
 inline constexpr int kCredentialsForServer = 0;
 inline constexpr int kCredentialsForProxy = 1;
 
-// Index of Option that switches redirect following (value 0: off; otherwise on).
+// Index of Option that switches redirect following (value 0: off; otherwise on). A redirect
+// from HTTPS to plain HTTP is never followed: its answer is the response.
 inline constexpr int kOptionEnableRedirects = 6;
 
 // Limits of the layer: what a server or a caller can make it do.
@@ -67,7 +68,9 @@ class Request {
   virtual bool Send(const rt::GbkText& body) = 0;
   virtual bool Send(const rt::Bytes& body) = 0;
   virtual rt::Bytes ResponseBody() = 0;
-  // The final response's header lines as received, "Name: value", joined by CR LF.
+  // The final response's header lines, "Name: value", joined by CR LF, as GBK text: each line
+  // read as GBK and written back (a byte that starts no character is "?"), a CR, LF or zero
+  // byte inside a line a space.
   virtual rt::GbkText GetAllResponseHeaders() = 0;
   virtual int Status() = 0;
 };
