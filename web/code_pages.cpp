@@ -25,14 +25,14 @@ std::u16string UnitsOf(std::string_view le) {
 }
 
 rt::Bytes BytesOf(std::u16string_view units) {
-  std::string le(units.size() * 2, '\0');
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(le.data(), units.data(), le.size());
-  } else {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      le[2 * i] = static_cast<char>(units[i] & 0xFF);
-      le[2 * i + 1] = static_cast<char>(units[i] >> 8);
-    }
+    // The units' own bytes, copied once (no zero fill first).
+    return rt::Bytes(std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2));
+  }
+  std::string le(units.size() * 2, '\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    le[2 * i] = static_cast<char>(units[i] & 0xFF);
+    le[2 * i + 1] = static_cast<char>(units[i] >> 8);
   }
   return rt::Bytes(std::move(le));
 }
