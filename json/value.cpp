@@ -108,7 +108,7 @@ Value& Object::Slot(std::u16string_view name) {
   if (removed_) removed_->marks.push_back(false);
   if (index_.empty() ? members_.size() > kObjectIndexThreshold
                      : members_.size() * 2 > index_.size())
-    Compact(), Rebuild();
+    removed_ ? Compact() : Rebuild();  // Compact makes the index anew too
   else if (!index_.empty())
     AddToIndex(members_.size() - 1);
   return members_.back().value;
