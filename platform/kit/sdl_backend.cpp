@@ -44,10 +44,7 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* p, void* data) {
 
 class SdlBackend : public BackendImpl {
  public:
-  explicit SdlBackend(Uint32 wakeEvent) : wakeEvent_(wakeEvent) {
-    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  }
+  explicit SdlBackend(Uint32 wakeEvent) : wakeEvent_(wakeEvent) {}
 
   bool CreateNative(Window& w) override {
     auto n = std::make_unique<Native>();
@@ -108,6 +105,14 @@ class SdlBackend : public BackendImpl {
   }
 
  private:
+  // Cursors are made when first shown: the window opens with the arrow anyway.
+  SDL_Cursor* CursorFor(std::int32_t id) {
+    const bool hand = id == kCursorHand;
+    SDL_Cursor*& c = hand ? hand_ : arrow_;
+    if (!c) c = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    return c;
+  }
+
   static bool UseRenderer(Native& n, int w, int h) {
     n.renderer = SDL_CreateRenderer(n.window, -1, 0);
     if (!n.renderer) return false;
@@ -235,7 +240,7 @@ class SdlBackend : public BackendImpl {
         if (!n) continue;
         if (n->cursorShown != w->cursor && w->pointerInside) {
           n->cursorShown = w->cursor;
-          SDL_SetCursor(w->cursor == kCursorHand ? hand_ : arrow_);
+          SDL_SetCursor(CursorFor(w->cursor));
         }
         if (!w->dirty || w->minimised) continue;
         Paint(*w, n->frame.data());
@@ -274,6 +279,7 @@ std::unique_ptr<BackendImpl> MakeWindowBackend() {
   const char* x11 = SDL_getenv("DISPLAY");
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return nullptr;
+  PrepareFonts();  // meanwhile
   std::lock_guard lock(SdlInitMutex());
   // The kit paints every frame in memory: the window system's plain framebuffer shows it, with
   // no GL stack loaded and no window made a second time for one.
