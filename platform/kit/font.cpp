@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -34,15 +33,11 @@ struct FaceFile {
 
 // Asks fontconfig for a face with Chinese coverage; in a C locale a Chinese family name that
 // isn't installed would otherwise match a face without Chinese glyphs.
-bool FontconfigReady() {
+std::optional<FaceFile> FindFace(const std::string& face, bool bold, bool italic) {
   static std::once_flag once;
   static bool ok = false;
   std::call_once(once, [] { ok = FcInit(); });
-  return ok;
-}
-
-std::optional<FaceFile> FindFace(const std::string& face, bool bold, bool italic) {
-  if (!FontconfigReady()) return std::nullopt;
+  if (!ok) return std::nullopt;
   FcPattern* pat = FcPatternCreate();
   if (!pat) return std::nullopt;
   FcPatternAddString(pat, FC_FAMILY,
@@ -288,8 +283,6 @@ std::optional<FontSpec> ParseFontDescriptor(const rt::Bytes& block) {
   spec.style = int32At(68) & (kStyleBold | kStyleItalic | kStyleUnderline | kStyleStrikeout);
   return spec;
 }
-
-void PrepareFonts() { std::thread([] { FontconfigReady(); }).detach(); }
 
 std::string FaceFileFor(const FontSpec& spec) {
   auto f = FindFace(spec.face, spec.style & kStyleBold, spec.style & kStyleItalic);

@@ -43,10 +43,6 @@ Mask RenderText(const FontSpec& font, std::string_view utf8, int w, int h, TextL
 // The font file fontconfig picked for the font ("" when none).
 std::string FaceFileFor(const FontSpec& font);
 
-// Starts fontconfig's set-up (reading its configuration and caches) on a thread of its own,
-// so that the first text to draw finds it done or under way.
-void PrepareFonts();
-
 // Width in pixels of one line of text.
 int TextWidth(const FontSpec& font, std::string_view utf8);
 

@@ -25,7 +25,7 @@ struct Native {
   // Only where the window system gives no plain framebuffer: the frame goes through a renderer.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  std::vector<std::uint32_t> frame;
+  std::vector<std::uint32_t> frame;  // only where the window's pixels can't be painted directly
   std::int32_t cursorShown = kCursorArrow;
   // Read by the hit-test callback without the kit lock: fixed at creation.
   int width = 0;
@@ -60,7 +60,6 @@ class SdlBackend : public BackendImpl {
       return false;
     }
     SDL_SetWindowHitTest(n->window, HitTest, n.get());
-    n->frame.resize(static_cast<std::size_t>(w.geometry.w) * static_cast<std::size_t>(w.geometry.h));
     w.native = n.release();
     return true;
   }
@@ -229,8 +228,20 @@ class SdlBackend : public BackendImpl {
     }
   }
 
+  // The window surface's pixels when the kit can paint into them as they are: 32-bit pixels
+  // with the kit's layout (alpha, if any, unused), rows end to end, the window's size.
+  static std::uint32_t* DirectPixels(SDL_Surface* s, const Window& w) {
+    if (!s || SDL_MUSTLOCK(s) || s->w != w.geometry.w || s->h != w.geometry.h ||
+        s->pitch != w.geometry.w * 4) {
+      return nullptr;
+    }
+    const Uint32 f = s->format->format;
+    if (f != SDL_PIXELFORMAT_RGB888 && f != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    return static_cast<std::uint32_t*>(s->pixels);
+  }
+
   // Paints the windows that changed (under the lock) and shows them (without it: only this
-  // thread destroys windows).
+  // thread destroys windows). Frames go straight into the window's framebuffer where they can.
   void Present() {
     std::vector<Window*> shown;
     {
@@ -243,7 +254,13 @@ class SdlBackend : public BackendImpl {
           SDL_SetCursor(CursorFor(w->cursor));
         }
         if (!w->dirty || w->minimised) continue;
-        Paint(*w, n->frame.data());
+        std::uint32_t* direct = n->renderer ? nullptr : DirectPixels(SDL_GetWindowSurface(n->window), *w);
+        if (!direct) {
+          n->frame.resize(static_cast<std::size_t>(w->geometry.w) * static_cast<std::size_t>(w->geometry.h));
+        } else {
+          n->frame = {};
+        }
+        Paint(*w, direct ? direct : n->frame.data());
         shown.push_back(w.get());
       }
     }
@@ -257,11 +274,13 @@ class SdlBackend : public BackendImpl {
       }
       SDL_Surface* s = SDL_GetWindowSurface(n->window);
       if (!s) continue;
-      const int cw = std::min(s->w, w->geometry.w), ch = std::min(s->h, w->geometry.h);
-      if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-      SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_ARGB8888, n->frame.data(), w->geometry.w * 4,
-                        s->format->format, s->pixels, s->pitch);
-      if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+      if (!n->frame.empty()) {
+        const int cw = std::min(s->w, w->geometry.w), ch = std::min(s->h, w->geometry.h);
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_ARGB8888, n->frame.data(), w->geometry.w * 4,
+                          s->format->format, s->pixels, s->pitch);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+      }
       SDL_UpdateWindowSurface(n->window);
     }
   }
@@ -279,7 +298,6 @@ std::unique_ptr<BackendImpl> MakeWindowBackend() {
   const char* x11 = SDL_getenv("DISPLAY");
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return nullptr;
-  PrepareFonts();  // meanwhile
   std::lock_guard lock(SdlInitMutex());
   // The kit paints every frame in memory: the window system's plain framebuffer shows it, with
   // no GL stack loaded and no window made a second time for one.
