@@ -394,11 +394,29 @@ std::shared_ptr<Image> Image::FromBytes(std::string_view bytes, int width, int h
   return img;
 }
 
+std::shared_ptr<Image> Image::DeferredPng(std::string_view bytes) {
+  const ImageInfo info = ProbeImage(bytes);
+  if (info.format != ImageFormat::Png) return nullptr;
+  std::shared_ptr<Image> img(new Image);
+  img->width_ = info.width;
+  img->height_ = info.height;
+  img->png_ = std::make_shared<const std::string>(bytes);
+  return img;
+}
+
 Image::~Image() { --live_; }
 
 std::shared_ptr<const Pixmap> Image::ForBox(int w, int h) {
   if (w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
   std::lock_guard lock(m_);
+  if (png_) {
+    if (std::optional<Pixmap> px = DecodePng(*png_)) {
+      base_ = std::make_shared<const Pixmap>(std::move(*px));
+    } else {
+      broken_ = true;
+    }
+    png_.reset();
+  }
   if (base_ && base_->width == w && base_->height == h) return base_;
   if (broken_) return nullptr;
   std::shared_ptr<const Pixmap> largest;

@@ -43,6 +43,10 @@ std::string EncodePng(const std::uint32_t* pixels, int width, int height);
 class Image {
  public:
   static std::shared_ptr<Image> FromBytes(std::string_view bytes, int width, int height);
+  // A PNG that comes with the program, decoded when it is first drawn (its size is read from
+  // its header now); one that fails to decode then draws nothing. Null for bytes that are no
+  // whole PNG.
+  static std::shared_ptr<Image> DeferredPng(std::string_view bytes);
   ~Image();
 
   int Width() const { return width_; }
@@ -63,6 +67,7 @@ class Image {
   int height_ = 0;
   std::mutex m_;
   std::shared_ptr<const std::string> jpeg_;  // encoded bytes kept for boxes to come
+  std::shared_ptr<const std::string> png_;   // a deferred PNG until it is first drawn
   std::shared_ptr<const Pixmap> base_;       // pixels at width_ x height_, when decoded
   std::vector<std::pair<std::pair<int, int>, std::weak_ptr<const Pixmap>>> boxes_;
   bool broken_ = false;  // its bytes failed to decode: not tried again at every paint

@@ -25,7 +25,7 @@ struct Native {
   // Only where the window system gives no plain framebuffer: the frame goes through a renderer.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  std::vector<std::uint32_t> frame;
+  std::vector<std::uint32_t> frame;  // only where the window's pixels can't be painted directly
   std::int32_t cursorShown = kCursorArrow;
   // Read by the hit-test callback without the kit lock: fixed at creation.
   int width = 0;
@@ -44,10 +44,7 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* p, void* data) {
 
 class SdlBackend : public BackendImpl {
  public:
-  explicit SdlBackend(Uint32 wakeEvent) : wakeEvent_(wakeEvent) {
-    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  }
+  explicit SdlBackend(Uint32 wakeEvent) : wakeEvent_(wakeEvent) {}
 
   bool CreateNative(Window& w) override {
     auto n = std::make_unique<Native>();
@@ -63,7 +60,6 @@ class SdlBackend : public BackendImpl {
       return false;
     }
     SDL_SetWindowHitTest(n->window, HitTest, n.get());
-    n->frame.resize(static_cast<std::size_t>(w.geometry.w) * static_cast<std::size_t>(w.geometry.h));
     w.native = n.release();
     return true;
   }
@@ -108,6 +104,14 @@ class SdlBackend : public BackendImpl {
   }
 
  private:
+  // Cursors are made when first shown: the window opens with the arrow anyway.
+  SDL_Cursor* CursorFor(std::int32_t id) {
+    const bool hand = id == kCursorHand;
+    SDL_Cursor*& c = hand ? hand_ : arrow_;
+    if (!c) c = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    return c;
+  }
+
   static bool UseRenderer(Native& n, int w, int h) {
     n.renderer = SDL_CreateRenderer(n.window, -1, 0);
     if (!n.renderer) return false;
@@ -224,8 +228,20 @@ class SdlBackend : public BackendImpl {
     }
   }
 
+  // The window surface's pixels when the kit can paint into them as they are: 32-bit pixels
+  // with the kit's layout (alpha, if any, unused), rows end to end, the window's size.
+  static std::uint32_t* DirectPixels(SDL_Surface* s, const Window& w) {
+    if (!s || SDL_MUSTLOCK(s) || s->w != w.geometry.w || s->h != w.geometry.h ||
+        s->pitch != w.geometry.w * 4) {
+      return nullptr;
+    }
+    const Uint32 f = s->format->format;
+    if (f != SDL_PIXELFORMAT_RGB888 && f != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    return static_cast<std::uint32_t*>(s->pixels);
+  }
+
   // Paints the windows that changed (under the lock) and shows them (without it: only this
-  // thread destroys windows).
+  // thread destroys windows). Frames go straight into the window's framebuffer where they can.
   void Present() {
     std::vector<Window*> shown;
     {
@@ -235,10 +251,16 @@ class SdlBackend : public BackendImpl {
         if (!n) continue;
         if (n->cursorShown != w->cursor && w->pointerInside) {
           n->cursorShown = w->cursor;
-          SDL_SetCursor(w->cursor == kCursorHand ? hand_ : arrow_);
+          SDL_SetCursor(CursorFor(w->cursor));
         }
         if (!w->dirty || w->minimised) continue;
-        Paint(*w, n->frame.data());
+        std::uint32_t* direct = n->renderer ? nullptr : DirectPixels(SDL_GetWindowSurface(n->window), *w);
+        if (!direct) {
+          n->frame.resize(static_cast<std::size_t>(w->geometry.w) * static_cast<std::size_t>(w->geometry.h));
+        } else {
+          n->frame = {};
+        }
+        Paint(*w, direct ? direct : n->frame.data());
         shown.push_back(w.get());
       }
     }
@@ -252,11 +274,13 @@ class SdlBackend : public BackendImpl {
       }
       SDL_Surface* s = SDL_GetWindowSurface(n->window);
       if (!s) continue;
-      const int cw = std::min(s->w, w->geometry.w), ch = std::min(s->h, w->geometry.h);
-      if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-      SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_ARGB8888, n->frame.data(), w->geometry.w * 4,
-                        s->format->format, s->pixels, s->pitch);
-      if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+      if (!n->frame.empty()) {
+        const int cw = std::min(s->w, w->geometry.w), ch = std::min(s->h, w->geometry.h);
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_ARGB8888, n->frame.data(), w->geometry.w * 4,
+                          s->format->format, s->pixels, s->pitch);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+      }
       SDL_UpdateWindowSurface(n->window);
     }
   }

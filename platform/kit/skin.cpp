@@ -51,8 +51,8 @@ std::optional<Skin> ParseSkin(std::string_view bytes) {
     std::uint32_t len = 0;
     std::string_view png;
     if (!r.U32(len) || !r.Take(len, png)) return std::nullopt;
-    if (ProbeImage(png).format != ImageFormat::Png) return std::nullopt;
-    auto picture = Image::FromBytes(png, 0, 0);
+    // Decoded when first drawn: most of a window's skins aren't on its first frame.
+    auto picture = Image::DeferredPng(png);
     if (!picture) return std::nullopt;
     skin.pictures.push_back(std::move(picture));
   }

@@ -204,6 +204,11 @@ TEST(Skin, ParsesTheKitFormatAndRejectsMalformedSkins) {
   EXPECT_EQ(skin->name, "默认皮肤按钮");
   ASSERT_EQ(skin->pictures.size(), 2u);
   EXPECT_EQ(skin->pictures[1]->Width(), 30);
+  // Decoded at its first drawing, at any box.
+  auto drawn = skin->pictures[0]->ForBox(15, 15);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->pixels[0], 0xFFCD7032u);
+  EXPECT_EQ(skin->pictures[0]->ForBox(30, 30)->pixels[0], 0xFFCD7032u);
   EXPECT_TRUE(kit::ParseSkin(kittest::Skin("EX_UI默认皮肤_普通列表框", {}).view()));
 
   std::string badMagic = good, badVersion = good, moreCounted = good;
