@@ -32,11 +32,10 @@ rt::GbkText MakePathComponent(const rt::GbkText& name) {
   out.reserve(in.size());
   for (std::size_t i = 0; i < in.size();) {
     const auto b = static_cast<unsigned char>(in[i]);
-    // A lead byte and a trail byte that make a GBK character stay whole. Any other pair is
-    // read one byte at a time, as the conversion to UTF-8 reads it, so that a "\\" or "|"
-    // behind a lead byte that makes no character becomes "_" too; "/" (0x2F) is never a trail.
-    if (b >= 0x81 && b <= 0xFE && i + 1 < in.size() &&
-        rt::cp::GbkTable().pair[(b - 0x81) * 256 + static_cast<unsigned char>(in[i + 1])] != 0) {
+    // A lead byte and a trail byte are one character, as the conversion to UTF-8 reads them
+    // (one U+FFFD when the pair maps to nothing), and stay whole; every other byte is a
+    // character of its own. "/" and control bytes are never trail bytes.
+    if (b >= 0x80 && i + 1 < in.size() && rt::cp::IsGbkTrail(static_cast<unsigned char>(in[i + 1]))) {
       out.append(in.substr(i, 2));
       i += 2;
       continue;

@@ -31,14 +31,15 @@ TEST(MakePathComponent, OneComponentWhateverTheWebSends) {
       {"", "_"},
       {"...x", "...x"},
       {"../../etc", ".._.._etc"},
-      // GBK characters whose second byte is a backslash or a bar stay whole
+      // GBK characters whose second byte is a backslash or a bar stay whole, and so do pairs
+      // that map to nothing (one U+FFFD in UTF-8): their second byte is no character
       {"\x81\x5C\x81\x7C", "\x81\x5C\x81\x7C"},
-      // a pair that is no GBK character is taken byte by byte, as its UTF-8 form shows it
-      {"\xA1\x5C\xA1\x7C\xFE\x5C", "\xA1_\xA1_\xFE_"},
-      {"\xA2\xA0\x5C", "\xA2\xA0\x5C"},
-      // but a slash is never a second byte, so it never hides in one
+      {"\xA2\xA0\x5C", "\xA2\xA0_"},
+      {"\x80\x5C\xFF\x7C", "\x80\x5C\xFF\x7C"},
+      // but a slash, a control byte or 0x7F is never a second byte, so nothing hides in one
       {"\x81/x", "\x81_x"},
       {"\x80/", "\x80_"},
+      {"\x81\x7F\\\x81\x01", "\x81\x7F_\x81_"},
   };
   for (const auto& c : cases) EXPECT_EQ(MakePathComponent(GbkText(c.in)), GbkText(c.out)) << c.in;
 }

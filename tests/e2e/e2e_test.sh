@@ -2,15 +2,10 @@
 # End-to-end: the program, unchanged, against the stand-in site in its private namespace,
 # in a virtual X screen, clicked through by scripts/site/drive; every skin file of the hero
 # it opens must equal the site's picture byte for byte. Screenshots go to $E2E_SHOTS.
-# Exits 77 (skipped, with the reason) while the switch in CMakeLists.txt is off, or where no
-# private namespace can be made.
+# Exits 77 (skipped, with the reason) where no private namespace can be made.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-if [[ ${E2E_READY:-OFF} != ON ]]; then
-  echo "SKIPPED: the program can't load heroes yet (SC_E2E_READY is OFF in tests/e2e/CMakeLists.txt)"
-  exit 77
-fi
 if [[ -z ${E2E_APP:-} || ! -x $E2E_APP ]]; then
   echo "FAILED: no program at '${E2E_APP:-}'" >&2
   exit 1

@@ -72,10 +72,12 @@ log=$(awk -F'\t' '{ print $2 " " $3 " " $5 " " $6 }' "$SITE_ACCESS_LOG")
 grep -q '^https www.qywy.example /web201605/js/herolist.json 200$' <<<"$log" || no "hero list not logged"
 grep -q '^http img.qywy.example /images/qywy/img201606/heroimg/.* 200$' <<<"$log" || no "icon not logged"
 "$SITE_TOOLS/wait-request" --timeout 5 /web201605/js/herolist.json || no "wait-request missed a request"
-"$SITE_TOOLS/wait-request" --timeout 0.1 /never 2>/dev/null && no "wait-request found what never came"
-SITE_ACCESS_LOG=/dev/null "$SITE_TOOLS/wait-request" --timeout 0.1 /x 2>/dev/null &&
+why=$("$SITE_TOOLS/wait-request" --timeout 0.1 /never 2>&1) && no "wait-request found what never came"
+[[ $why == *"still no request for: /never"* ]] || no "wait-request ended otherwise than by time-out: $why"
+why=$(SITE_ACCESS_LOG=/dev/null "$SITE_TOOLS/wait-request" --timeout 0.1 /x 2>&1) &&
   no "wait-request found a request in an empty log"
-sleep 0.01 &
+[[ $why == *"still no request for: /x"* ]] || no "wait-request ended otherwise than by time-out: $why"
+true &
 gone=$!
 wait $gone
 SITE_ACCESS_LOG=/dev/null timeout 5 "$SITE_TOOLS/wait-request" --timeout 30 --while $gone /x 2>/dev/null
@@ -115,11 +117,18 @@ rm -f "$work/tmp-path"
 nap="60.$$"   # a sleep that only this test starts
 "$with_site" -- bash -c 'echo "$SITE_TMP" > "$0/tmp-path"; sleep "$1"' "$work" "$nap" &
 victim=$!
-for ((i = 0; i < 200; i++)); do [[ -s $work/tmp-path ]] && break; sleep 0.05; done
+deadline=$((SECONDS + 60))
+until [[ -s $work/tmp-path ]] || ((SECONDS >= deadline)); do sleep 0.05; done
 tmp=$(cat "$work/tmp-path")
 kill -TERM $victim
 wait $victim 2>/dev/null || true
-sleep 0.2
+# with-site has cleaned up when it ends; what the kernel ends with the namespace may take a
+# moment longer on a loaded machine, so that is awaited (within a bound) before the checks.
+leftover() {
+  [[ -e $tmp ]] || pgrep -f "$tmp/nginx.conf" >/dev/null || pgrep -fx "sleep $nap" >/dev/null
+}
+deadline=$((SECONDS + 10))
+while leftover && ((SECONDS < deadline)); do sleep 0.05; done
 [[ -e $tmp ]] && fail "after SIGTERM, $tmp left behind"
 pgrep -f "$tmp/nginx.conf" >/dev/null && fail "after SIGTERM, nginx still runs"
 pgrep -fx "sleep $nap" >/dev/null && fail "after SIGTERM, the command still runs"
