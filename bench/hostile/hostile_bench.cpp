@@ -22,6 +22,7 @@
 #include "collector/units.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
+#include "platform/winhttp/request.h"
 #include "resources/main_window.h"
 #include "tests/collector/fixture_site.h"
 #include "tests/kit/pictures.h"
@@ -85,6 +86,19 @@ int Heroes(collector_test::Site& site) {
   LoadHeroList();
   kit::headless::Render(kMainWindow);
   std::printf("16000 heroes: %d items, %s", heroIds.Count(), Verdict(StillWorks(site, 2, "10001")));
+  return 0;
+}
+
+// A hero list of empty items just inside the body limit: the document is read whole.
+int ListAtTheBodyLimit(collector_test::Site& site) {
+  std::string list = R"([{"ename":901},{"ename":902},)";
+  while (list.size() + 4 < static_cast<std::size_t>(winhttp::limits::kMaxBodyBytes)) list += "{},";
+  list.back() = ']';
+  site.HeroList(list);
+  list = std::string();
+  LoadHeroList();
+  std::printf("%.0f MB hero list of {}: %d items, %s", winhttp::limits::kMaxBodyBytes / 1048576.0,
+              heroIds.Count(), Verdict(StillWorks(site, 2, "902")));
   return 0;
 }
 
@@ -155,7 +169,7 @@ struct Mode {
   int (*run)(collector_test::Site&);
 };
 const Mode kModes[] = {
-    {"skins", Skins}, {"heroes", Heroes}, {"page", BigPage}, {"bombs", Bombs}, {"paint", Paint}};
+    {"skins", Skins}, {"heroes", Heroes}, {"page", BigPage}, {"list", ListAtTheBodyLimit}, {"bombs", Bombs}, {"paint", Paint}};
 
 int RunChild(const Mode& mode) {
   collector_test::Site site;
