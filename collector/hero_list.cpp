@@ -65,8 +65,8 @@ void LoadHeroList() {
   DeclareHeroItemLayout(ctl);
 
   {
-    const rt::GbkText text = rt::ToText(web::HttpRequest(HeroListUrl()));
-    heroes.Parse(web::UrlDecode(text, true));
+    const rt::Bytes body = web::HttpRequest(HeroListUrl());
+    if (body.size() <= kMaxHeroListBytes) heroes.Parse(web::UrlDecode(rt::ToText(body), true));
   }
   // A list longer than the limit shows and adds its first kMaxHeroes heroes.
   const int count = std::min(heroes.GetArrayCount(""), kMaxHeroes);

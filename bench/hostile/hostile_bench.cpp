@@ -1,6 +1,6 @@
 // Answers of a hostile site, each loaded by the program in a process of its own: the peak
 // resident memory of each (16,000 skin pieces with tiny pictures, 16,000 heroes, a 200 MB
-// page, picture header bombs) and whether the program still works afterwards; then the paint
+// page, hero lists of empty items, picture header bombs) and whether the program still works afterwards; then the paint
 // of 20 heroes with 3,000-character names against 20 with 100-character names. Run it
 // through bench/hostile/run.
 #include <spawn.h>
@@ -17,6 +17,7 @@
 
 #include "collector/globals.h"
 #include "collector/hero_list.h"
+#include "collector/limits.h"
 #include "collector/program.h"
 #include "collector/skin_list.h"
 #include "collector/units.h"
@@ -89,17 +90,27 @@ int Heroes(collector_test::Site& site) {
   return 0;
 }
 
-// A hero list of empty items just inside the body limit: the document is read whole.
-int ListAtTheBodyLimit(collector_test::Site& site) {
+// Hero lists of empty items: one at the loader's byte limit, read whole, and one just inside
+// the body limit, which the loader doesn't read.
+int EmptyItems(collector_test::Site& site, std::size_t bytes) {
   std::string list = R"([{"ename":901},{"ename":902},)";
-  while (list.size() + 4 < static_cast<std::size_t>(winhttp::limits::kMaxBodyBytes)) list += "{},";
+  while (list.size() + 4 < bytes) list += "{},";
   list.back() = ']';
   site.HeroList(list);
   list = std::string();
   LoadHeroList();
-  std::printf("%.0f MB hero list of {}: %d items, %s", winhttp::limits::kMaxBodyBytes / 1048576.0,
-              heroIds.Count(), Verdict(StillWorks(site, 2, "902")));
+  const int items = heroIds.Count();
+  if (items == 0) {  // not read: the program goes on with the next list it gets
+    site.HeroList(R"([{"ename":901},{"ename":902}])");
+    LoadHeroList();
+  }
+  std::printf("%.0f MB hero list of {}: %d items, %s", bytes / 1048576.0, items,
+              Verdict(StillWorks(site, 2, "902")));
   return 0;
+}
+int ListAtItsLimit(collector_test::Site& site) { return EmptyItems(site, collector::kMaxHeroListBytes); }
+int ListAtTheBodyLimit(collector_test::Site& site) {
+  return EmptyItems(site, static_cast<std::size_t>(winhttp::limits::kMaxBodyBytes));
 }
 
 int BigPage(collector_test::Site& site) {
@@ -169,7 +180,7 @@ struct Mode {
   int (*run)(collector_test::Site&);
 };
 const Mode kModes[] = {
-    {"skins", Skins}, {"heroes", Heroes}, {"page", BigPage}, {"list", ListAtTheBodyLimit}, {"bombs", Bombs}, {"paint", Paint}};
+    {"skins", Skins}, {"heroes", Heroes}, {"page", BigPage}, {"list", ListAtItsLimit}, {"biglist", ListAtTheBodyLimit}, {"bombs", Bombs}, {"paint", Paint}};
 
 int RunChild(const Mode& mode) {
   collector_test::Site site;

@@ -284,6 +284,24 @@ TEST_F(Collector, AHeroListPastTheLimitAddsTheLimitAndTheProgramGoesOn) {
   EXPECT_EQ(SkinName(1), "b");
 }
 
+TEST_F(Collector, AHeroListPastItsByteLimitIsNotReadAndOneAtItIs) {
+  // Empty items after two heroes, filled to exactly the limit and then one byte past it.
+  std::string list = R"([{"ename":951},{"ename":952},)";
+  while (list.size() + 6 < kMaxHeroListBytes) list += "{},";
+  list += "{}" + std::string(kMaxHeroListBytes - list.size() - 3, ' ') + "]";
+  ASSERT_EQ(list.size(), kMaxHeroListBytes);
+  site_.HeroList(list);
+  LoadHeroList();
+  EXPECT_EQ(heroIds.Count(), kMaxHeroes);
+  EXPECT_EQ(heroIds[2], "952");
+  EXPECT_TRUE(PeakWithinGoal("a hero list of {} at its byte limit"));
+
+  site_.HeroList(list + " ");
+  heroIds = rt::TextArray();
+  LoadHeroList();
+  EXPECT_EQ(heroIds.Count(), 0);
+}
+
 TEST_F(Collector, ASkinPagePastTheLimitAddsTheLimitAndBackAndAnotherHeroWork) {
   site_.HeroList(R"([{"ename":901,"cname":"甲"},{"ename":902,"cname":"乙"}])");
   LoadHeroList();
