@@ -159,7 +159,9 @@ TEST_F(HttpSiteTest, AStalledServerEndsTheExchangeAfterTheBound) {
 }
 
 TEST_F(HttpSiteTest, ABigBodyThatKeepsFlowingIsNotCutOffByTheBound) {
-  // About 2.5 s at the site's rate, with a bound of one second per piece.
+  // About 2.5 s at the site's rate, with a bound of one second per piece. The connection is
+  // made first, so a slow handshake on a loaded machine can't use up the bound.
+  ASSERT_EQ(Get("https://good.test/target.txt").status, 200);
   auto start = std::chrono::steady_clock::now();
   Answer a = Get("https://good.test/slow/20m.bin", {.timeoutSeconds = 1});
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
