@@ -36,6 +36,8 @@ rt::GbkText CompleteHeaders(rt::GbkText block, const rt::GbkText& url, int metho
 // attributes dropped), joined by "; ".
 rt::GbkText CollectSetCookies(const rt::GbkText& responseHeaders) {
   rt::GbkText list;
+  // A cookie line holds "Set-Cookie" as it stands; without it anywhere there is none.
+  if (responseHeaders.view().find("Set-Cookie") == std::string_view::npos) return list;
   for (const rt::GbkText& line : rt::SplitText(responseHeaders, "\r\n")) {
     if (TextBefore(line, ": ") != rt::GbkText("Set-Cookie")) continue;
     rt::GbkText piece = rt::FindText(line, ";") != -1
@@ -111,7 +113,8 @@ rt::Bytes HttpRequest(const rt::GbkText& url, const HttpOptions& o) {
       request.Send(o.postText.value_or(rt::GbkText()));
     }
 
-    body = request.ResponseBody();
+    // Our holder is released below; when it is the object's only one, the body moves out.
+    body = request.TakeResponseBody();
     const rt::GbkText headers = request.GetAllResponseHeaders();
     const int status = request.Status();
     if (o.responseHeaders) *o.responseHeaders = headers;

@@ -62,9 +62,24 @@ bool HasLineBreakOrZero(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// Scheme, host and port of a parsed URL, lower case, for telling origins apart.
+std::string OriginFrom(CURLU* u) {
+  std::string origin;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* piece = nullptr;
+    if (curl_url_get(u, part, &piece, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK)
+      continue;
+    for (const char* c = piece; *c; ++c) origin += (*c >= 'A' && *c <= 'Z') ? char(*c + 32) : *c;
+    origin += ' ';
+    curl_free(piece);
+  }
+  return origin;
+}
+
 // The URL as libcurl takes it: non-ASCII characters (GBK) become percent-encoded UTF-8 and
-// spaces %20; control characters make it unusable. Only http and https are accepted.
-bool PrepareUrl(std::string_view gbk, std::string& out) {
+// spaces %20; control characters make it unusable. Only http and https are accepted. origin
+// receives the URL's origin (OriginFrom) from the same parse.
+bool PrepareUrl(std::string_view gbk, std::string& out, std::string& origin) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out.clear();
   out.reserve(gbk.size());
@@ -94,6 +109,7 @@ bool PrepareUrl(std::string_view gbk, std::string& out) {
   CURLU* u = curl_url();
   if (!u) return false;
   bool ok = curl_url_set(u, CURLUPART_URL, out.c_str(), 0) == CURLUE_OK;
+  if (ok) origin = OriginFrom(u);
   curl_url_cleanup(u);
   return ok;
 }
@@ -103,13 +119,24 @@ bool PrepareUrl(std::string_view gbk, std::string& out) {
 // stands at a character start; a CR, LF or zero byte inside a line (invalid in a field)
 // becomes a space, so the text holds no line end but those between the lines.
 rt::GbkText HeaderText(const std::vector<std::string>& lines) {
+  std::size_t total = 0;
+  for (const std::string& raw : lines) total += raw.size() + 2;
   std::string all;
+  all.reserve(total);
   for (const std::string& raw : lines) {
-    std::string line = raw;
-    for (char& c : line)
-      if (c == '\r' || c == '\n' || c == '\0') c = ' ';
     if (!all.empty()) all += "\r\n";
-    all += rt::cp::Utf16ToGbk(rt::cp::GbkToUtf16(line));
+    const std::size_t start = all.size();
+    bool ascii = true;
+    for (char c : raw) {
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      all += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
+    }
+    // ASCII reads and writes back as itself; only a line with other bytes needs the round.
+    if (!ascii) {
+      std::string line = all.substr(start);
+      all.resize(start);
+      all += rt::cp::Utf16ToGbk(rt::cp::GbkToUtf16(line));
+    }
   }
   return rt::GbkText(std::move(all));
 }
@@ -151,12 +178,24 @@ class Shared {
   CURLSH* share_ = nullptr;
 };
 
-// The calling thread's multi handle and its connection cache; closed when the thread ends.
+// The calling thread's multi handle with its connection cache, and the easy handle that
+// the thread's transfers reuse one after another (reset before each); closed when the
+// thread ends.
 class ThreadEngine {
  public:
-  static CURLM* Multi() {
+  static ThreadEngine& Get() {
     thread_local ThreadEngine engine;
-    return engine.multi_;
+    return engine;
+  }
+  CURLM* multi() const { return multi_; }
+  // The thread's easy handle with every option reset; null when none can be made.
+  CURL* FreshEasy() {
+    if (easy_) {
+      curl_easy_reset(easy_);
+    } else {
+      easy_ = curl_easy_init();
+    }
+    return easy_;
   }
 
  private:
@@ -166,12 +205,14 @@ class ThreadEngine {
     if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, limits::kMaxIdleConnectionsPerThread);
   }
   ~ThreadEngine() {
+    if (easy_) curl_easy_cleanup(easy_);
     if (multi_) curl_multi_cleanup(multi_);
   }
   ThreadEngine(const ThreadEngine&) = delete;
   ThreadEngine& operator=(const ThreadEngine&) = delete;
 
   CURLM* multi_ = nullptr;
+  CURL* easy_ = nullptr;
 };
 
 class Slist {
@@ -191,11 +232,6 @@ class Slist {
  private:
   curl_slist* list_ = nullptr;
 };
-
-struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 
 std::string Escaped(CURL* easy, const std::string& s) {
   char* e = curl_easy_escape(easy, s.data(), static_cast<int>(s.size()));
@@ -326,11 +362,12 @@ class CurlRequest final : public Request {
   // Open starts a new request, so the previous one is gone even when this one can't be
   // made: the headers, credentials and body meant for it never reach an older URL.
   bool Open(const rt::GbkText& verb, const rt::GbkText& url, bool async) override {
-    std::string prepared;
-    bool usable = !async && IsToken(verb.view()) && PrepareUrl(url.view(), prepared);
+    std::string prepared, origin;
+    bool usable = !async && IsToken(verb.view()) && PrepareUrl(url.view(), prepared, origin);
     std::lock_guard lock(mutex_);
     verb_ = usable ? verb.str() : std::string();
     url_ = std::move(prepared);
+    origin_ = std::move(origin);
     headers_.clear();
     serverUser_.reset();
     proxyUser_.reset();
@@ -382,6 +419,11 @@ class CurlRequest final : public Request {
     return rt::Bytes(body_);
   }
 
+  rt::Bytes TakeResponseBody() override {
+    std::lock_guard lock(mutex_);
+    return rt::Bytes(std::move(body_));
+  }
+
   rt::GbkText GetAllResponseHeaders() override {
     std::lock_guard lock(mutex_);
     return HeaderText(headerLines_);
@@ -422,6 +464,7 @@ class CurlRequest final : public Request {
   bool opened_ = false;
   std::string verb_;
   std::string url_;
+  std::string origin_;  // of url_
   std::vector<std::pair<std::string, std::string>> headers_;
   std::optional<Login> serverUser_;
   std::optional<Login> proxyUser_;
@@ -575,16 +618,7 @@ std::string OriginOf(const std::string& url) {
   std::string origin;
   CURLU* u = curl_url();
   if (!u) return origin;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-    for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
-      char* piece = nullptr;
-      if (curl_url_get(u, part, &piece, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK)
-        continue;
-      for (const char* c = piece; *c; ++c) origin += (*c >= 'A' && *c <= 'Z') ? char(*c + 32) : *c;
-      origin += ' ';
-      curl_free(piece);
-    }
-  }
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) origin = OriginFrom(u);
   curl_url_cleanup(u);
   return origin;
 }
@@ -593,20 +627,21 @@ bool CurlRequest::Perform(std::string_view body) {
   std::lock_guard lock(mutex_);
   ClearResponse();
   if (!opened_) return false;
-  CURLM* multi = ThreadEngine::Multi();
+  ThreadEngine& engine = ThreadEngine::Get();
+  CURLM* multi = engine.multi();
   if (!multi) return false;
 
   Hop hop{url_, verb_, body};
-  const std::string firstOrigin = OriginOf(url_);
+  const std::string& firstOrigin = origin_;
   for (long redirects = 0;; ++redirects) {
-    EasyPtr easy(curl_easy_init());
+    CURL* easy = engine.FreshEasy();
     if (!easy) return false;
     Transfer t;
     Slist headers, proxyHeaders;
-    if (!Configure(easy.get(), t, hop, headers, proxyHeaders)) return false;
-    const CURLcode result = RunTransfer(multi, easy.get(), t);
+    if (!Configure(easy, t, hop, headers, proxyHeaders)) return false;
+    const CURLcode result = RunTransfer(multi, easy, t);
     long code = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     if (result != CURLE_OK) {
       if (t.bodyTooLarge) status_ = static_cast<int>(code);  // failed, but the status came in
       return false;
@@ -616,7 +651,7 @@ bool CurlRequest::Perform(std::string_view body) {
     // would carry the caller's headers in the clear, so its answer is the response.
     char* location = nullptr;
     std::string next;
-    if (followRedirects_ && curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+    if (followRedirects_ && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
         location)
       next = location;
     if (!next.empty() && AsciiIStartsWith(hop.url, "https:") && !AsciiIStartsWith(next, "https:"))

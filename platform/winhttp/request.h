@@ -68,6 +68,9 @@ class Request {
   virtual bool Send(const rt::GbkText& body) = 0;
   virtual bool Send(const rt::Bytes& body) = 0;
   virtual rt::Bytes ResponseBody() = 0;
+  // ResponseBody for a holder that is about to release the last reference: the object may
+  // hand over its own copy instead of duplicating it.
+  virtual rt::Bytes TakeResponseBody() { return ResponseBody(); }
   // The final response's header lines, "Name: value", joined by CR LF, as GBK text: each line
   // read as GBK and written back (a byte that starts no character is "?"), a CR, LF or zero
   // byte inside a line a space.
@@ -107,6 +110,12 @@ class ComObject {
   bool Send(const rt::GbkText& body = {}) const { return object_ && object_->Send(body); }
   bool Send(const rt::Bytes& body) const { return object_ && object_->Send(body); }
   rt::Bytes ResponseBody() const { return object_ ? object_->ResponseBody() : rt::Bytes(); }
+  // ResponseBody, moved out of the object when this holder has the only reference to it
+  // (nobody can read the body again); otherwise a copy as ResponseBody gives it.
+  rt::Bytes TakeResponseBody() const {
+    if (!object_) return rt::Bytes();
+    return object_.use_count() == 1 ? object_->TakeResponseBody() : object_->ResponseBody();
+  }
   rt::GbkText GetAllResponseHeaders() const {
     return object_ ? object_->GetAllResponseHeaders() : rt::GbkText();
   }
