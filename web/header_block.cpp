@@ -3,29 +3,80 @@
 #include <string>
 
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/commands.h"
 
 namespace web {
 namespace {
 
 using rt::GbkText;
-
-const GbkText kLineBreak("\r\n");
-const GbkText kColon(":");
+using std::string_view;
 
 inline char Raise(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The routines below read the block in place, with the runtime's rules for where characters
+// start (rt::cp::CharLen, counted from the start of the piece being read): a ':' or CR LF
+// counts only at a character start, as FindText and SplitText count them.
+
+// Offset of the first ':' of line at a character start, or npos.
+std::size_t ColonAt(string_view line) {
+  for (std::size_t c = 0; c < line.size(); c += rt::cp::CharLen(line, c))
+    if (line[c] == ':') return c;
+  return string_view::npos;
+}
+
+// Offset of the first CR LF at a character start at or behind from (a character start), or npos.
+std::size_t LineBreakAt(string_view text, std::size_t from) {
+  for (std::size_t c = from; c + 1 < text.size(); c += rt::cp::CharLen(text, c))
+    if (text[c] == '\r' && text[c + 1] == '\n') return c;
+  return string_view::npos;
+}
+
+// Calls f with each piece of text cut at CR LF, as SplitText(text, "\r\n") gives them.
+template <class F>
+void ForEachLine(string_view text, F f) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t at = LineBreakAt(text, begin);
+    if (at == string_view::npos) {
+      f(text.substr(begin));
+      return;
+    }
+    f(text.substr(begin, at - begin));
+    begin = at + 2;
+  }
+}
+
+// text without leading and trailing blanks and full-width blanks, as TrimSpaces cuts it.
+string_view Trimmed(string_view t) {
+  std::size_t first = string_view::npos, end = 0;
+  for (std::size_t c = 0; c < t.size();) {
+    const std::size_t len = rt::cp::CharLen(t, c);
+    const bool blank = (len == 1 && t[c] == ' ') ||
+                       (len == 2 && static_cast<unsigned char>(t[c]) == 0xA1 &&
+                        static_cast<unsigned char>(t[c + 1]) == 0xA1);
+    if (!blank) {
+      if (first == string_view::npos) first = c;
+      end = c + len;
+    }
+    c += len;
+  }
+  return first == string_view::npos ? string_view() : t.substr(first, end - first);
+}
+
+string_view NameOf(string_view line) {
+  const std::size_t colon = ColonAt(line);
+  return colon == string_view::npos ? string_view() : Trimmed(line.substr(0, colon));
+}
+
+string_view ValueOf(string_view line) {
+  const std::size_t colon = ColonAt(line);
+  return colon == string_view::npos ? string_view() : Trimmed(line.substr(colon + 1));
+}
+
 }  // namespace
 
-GbkText HeaderName(const GbkText& line) {
-  const int colon = rt::FindText(line, kColon);
-  return colon < 1 ? GbkText() : rt::TrimSpaces(rt::TextLeft(line, colon - 1));
-}
+GbkText HeaderName(const GbkText& line) { return GbkText(NameOf(line.view())); }
 
-GbkText HeaderValue(const GbkText& line) {
-  const int colon = rt::FindText(line, kColon);
-  return colon < 1 ? GbkText() : rt::TrimSpaces(GbkText(line.view().substr(colon)));
-}
+GbkText HeaderValue(const GbkText& line) { return GbkText(ValueOf(line.view())); }
 
 GbkText CapitalizeFirst(const GbkText& text) {
   if (text.empty()) return {};
@@ -37,15 +88,15 @@ GbkText CapitalizeFirst(const GbkText& text) {
 GbkText NormalizeHeaderCase(const GbkText& block) {
   std::string out;
   out.reserve(block.size());
-  for (const GbkText& piece : rt::SplitText(block, kLineBreak)) {
-    const int colon = rt::FindText(piece, kColon);
-    if (colon < 1) continue;
+  ForEachLine(block.view(), [&out](string_view piece) {
+    const std::size_t colon = ColonAt(piece);
+    if (colon == string_view::npos) return;
     if (!out.empty()) out += "\r\n";
     const std::size_t lineStart = out.size();
-    out += piece.view();
+    out += piece;
     // Raise the name's first byte and every byte that follows a '-', walking characters so
     // that the second byte of a two-byte character is never taken for either.
-    const std::string_view name = piece.view().substr(0, static_cast<std::size_t>(colon - 1));
+    const string_view name = piece.substr(0, colon);
     bool partStart = true;
     for (std::size_t c = 0; c < name.size();) {
       const std::size_t len = rt::cp::CharLen(name, c);
@@ -53,23 +104,24 @@ GbkText NormalizeHeaderCase(const GbkText& block) {
       partStart = len == 1 && name[c] == '-';
       c += len;
     }
-  }
+  });
   return GbkText(std::move(out));
 }
 
 HeaderPairs SplitHeaderBlock(const GbkText& block) {
   HeaderPairs pairs;
-  if (rt::FindText(block, kLineBreak) < 1) {
-    pairs.emplace_back(HeaderName(block), HeaderValue(block));
+  const string_view text = block.view();
+  if (LineBreakAt(text, 0) == string_view::npos) {
+    pairs.emplace_back(GbkText(NameOf(text)), GbkText(ValueOf(text)));
     return pairs;
   }
-  for (const GbkText& piece : rt::SplitText(block, kLineBreak)) {
-    if (piece.empty()) continue;
-    GbkText name = HeaderName(piece), value = HeaderValue(piece);
+  ForEachLine(text, [&pairs](string_view piece) {
+    if (piece.empty()) return;
+    const string_view name = NameOf(piece), value = ValueOf(piece);
     // Of a block of several lines, a plain "Connection: keep-alive" line is not passed on.
-    if (name == GbkText("Connection") && value == GbkText("keep-alive")) continue;
-    pairs.emplace_back(std::move(name), std::move(value));
-  }
+    if (name == "Connection" && value == "keep-alive") return;
+    pairs.emplace_back(GbkText(name), GbkText(value));
+  });
   return pairs;
 }
 
