@@ -62,21 +62,18 @@ string_view Trimmed(string_view t) {
   return first == string_view::npos ? string_view() : t.substr(first, end - first);
 }
 
-string_view NameOf(string_view line) {
+// The trimmed parts of line in front of and behind its first ':'; both empty without one.
+std::pair<string_view, string_view> NameAndValue(string_view line) {
   const std::size_t colon = ColonAt(line);
-  return colon == string_view::npos ? string_view() : Trimmed(line.substr(0, colon));
-}
-
-string_view ValueOf(string_view line) {
-  const std::size_t colon = ColonAt(line);
-  return colon == string_view::npos ? string_view() : Trimmed(line.substr(colon + 1));
+  if (colon == string_view::npos) return {};
+  return {Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1))};
 }
 
 }  // namespace
 
-GbkText HeaderName(const GbkText& line) { return GbkText(NameOf(line.view())); }
+GbkText HeaderName(const GbkText& line) { return GbkText(NameAndValue(line.view()).first); }
 
-GbkText HeaderValue(const GbkText& line) { return GbkText(ValueOf(line.view())); }
+GbkText HeaderValue(const GbkText& line) { return GbkText(NameAndValue(line.view()).second); }
 
 GbkText CapitalizeFirst(const GbkText& text) {
   if (text.empty()) return {};
@@ -112,12 +109,13 @@ HeaderPairs SplitHeaderBlock(const GbkText& block) {
   HeaderPairs pairs;
   const string_view text = block.view();
   if (LineBreakAt(text, 0) == string_view::npos) {
-    pairs.emplace_back(GbkText(NameOf(text)), GbkText(ValueOf(text)));
+    const auto [name, value] = NameAndValue(text);
+    pairs.emplace_back(GbkText(name), GbkText(value));
     return pairs;
   }
   ForEachLine(text, [&pairs](string_view piece) {
     if (piece.empty()) return;
-    const string_view name = NameOf(piece), value = ValueOf(piece);
+    const auto [name, value] = NameAndValue(piece);
     // Of a block of several lines, a plain "Connection: keep-alive" line is not passed on.
     if (name == "Connection" && value == "keep-alive") return;
     pairs.emplace_back(GbkText(name), GbkText(value));

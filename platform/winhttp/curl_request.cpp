@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <memory>
@@ -49,12 +50,17 @@ bool AsciiIStartsWith(std::string_view s, std::string_view prefix) {
 
 // An HTTP token (RFC 9110): what a method or a header name may be made of.
 bool IsToken(std::string_view s) {
+  static constexpr auto kTokenByte = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      table[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                 std::string_view("!#$%&'*+-.^_`|~").find(char(c)) != std::string_view::npos;
+    }
+    return table;
+  }();
   if (s.empty()) return false;
-  for (unsigned char c : s) {
-    bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-              std::string_view("!#$%&'*+-.^_`|~").find(char(c)) != std::string_view::npos;
-    if (!ok) return false;
-  }
+  for (unsigned char c : s)
+    if (!kTokenByte[c]) return false;
   return true;
 }
 
@@ -62,24 +68,9 @@ bool HasLineBreakOrZero(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// Scheme, host and port of a parsed URL, lower case, for telling origins apart.
-std::string OriginFrom(CURLU* u) {
-  std::string origin;
-  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
-    char* piece = nullptr;
-    if (curl_url_get(u, part, &piece, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK)
-      continue;
-    for (const char* c = piece; *c; ++c) origin += (*c >= 'A' && *c <= 'Z') ? char(*c + 32) : *c;
-    origin += ' ';
-    curl_free(piece);
-  }
-  return origin;
-}
-
 // The URL as libcurl takes it: non-ASCII characters (GBK) become percent-encoded UTF-8 and
-// spaces %20; control characters make it unusable. Only http and https are accepted. origin
-// receives the URL's origin (OriginFrom) from the same parse.
-bool PrepareUrl(std::string_view gbk, std::string& out, std::string& origin) {
+// spaces %20; control characters make it unusable. Only http and https are accepted.
+bool PrepareUrl(std::string_view gbk, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out.clear();
   out.reserve(gbk.size());
@@ -109,7 +100,6 @@ bool PrepareUrl(std::string_view gbk, std::string& out, std::string& origin) {
   CURLU* u = curl_url();
   if (!u) return false;
   bool ok = curl_url_set(u, CURLUPART_URL, out.c_str(), 0) == CURLUE_OK;
-  if (ok) origin = OriginFrom(u);
   curl_url_cleanup(u);
   return ok;
 }
@@ -126,10 +116,12 @@ rt::GbkText HeaderText(const std::vector<std::string>& lines) {
   for (const std::string& raw : lines) {
     if (!all.empty()) all += "\r\n";
     const std::size_t start = all.size();
+    all += raw;
     bool ascii = true;
-    for (char c : raw) {
+    for (std::size_t i = start; i < all.size(); ++i) {
+      char& c = all[i];
+      if (c == '\r' || c == '\n' || c == '\0') c = ' ';
       ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-      all += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
     }
     // ASCII reads and writes back as itself; only a line with other bytes needs the round.
     if (!ascii) {
@@ -362,12 +354,11 @@ class CurlRequest final : public Request {
   // Open starts a new request, so the previous one is gone even when this one can't be
   // made: the headers, credentials and body meant for it never reach an older URL.
   bool Open(const rt::GbkText& verb, const rt::GbkText& url, bool async) override {
-    std::string prepared, origin;
-    bool usable = !async && IsToken(verb.view()) && PrepareUrl(url.view(), prepared, origin);
+    std::string prepared;
+    bool usable = !async && IsToken(verb.view()) && PrepareUrl(url.view(), prepared);
     std::lock_guard lock(mutex_);
     verb_ = usable ? verb.str() : std::string();
     url_ = std::move(prepared);
-    origin_ = std::move(origin);
     headers_.clear();
     serverUser_.reset();
     proxyUser_.reset();
@@ -464,7 +455,6 @@ class CurlRequest final : public Request {
   bool opened_ = false;
   std::string verb_;
   std::string url_;
-  std::string origin_;  // of url_
   std::vector<std::pair<std::string, std::string>> headers_;
   std::optional<Login> serverUser_;
   std::optional<Login> proxyUser_;
@@ -618,7 +608,16 @@ std::string OriginOf(const std::string& url) {
   std::string origin;
   CURLU* u = curl_url();
   if (!u) return origin;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) origin = OriginFrom(u);
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+      char* piece = nullptr;
+      if (curl_url_get(u, part, &piece, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK)
+        continue;
+      for (const char* c = piece; *c; ++c) origin += (*c >= 'A' && *c <= 'Z') ? char(*c + 32) : *c;
+      origin += ' ';
+      curl_free(piece);
+    }
+  }
   curl_url_cleanup(u);
   return origin;
 }
@@ -632,7 +631,8 @@ bool CurlRequest::Perform(std::string_view body) {
   if (!multi) return false;
 
   Hop hop{url_, verb_, body};
-  const std::string& firstOrigin = origin_;
+  // The opened URL's origin, read when the first redirect needs it.
+  std::optional<std::string> firstOrigin;
   for (long redirects = 0;; ++redirects) {
     CURL* easy = engine.FreshEasy();
     if (!easy) return false;
@@ -670,7 +670,8 @@ bool CurlRequest::Perform(std::string_view body) {
       hop.body = {};
     }
     hop.url = std::move(next);
-    hop.firstOrigin = OriginOf(hop.url) == firstOrigin;
+    if (!firstOrigin) firstOrigin = OriginOf(url_);
+    hop.firstOrigin = OriginOf(hop.url) == *firstOrigin;
   }
 }
 

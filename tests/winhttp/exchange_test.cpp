@@ -104,6 +104,41 @@ TEST(ExchangeTest, BodiesGoOutByteForByteWithTheVerbAndNoHeadersOfTheObjectsOwn)
   EXPECT_EQ(server.Requests().back().HeaderCount("Content-Length"), 0);
 }
 
+// A thread's exchanges run one after another over the same transfer state: nothing one
+// request object set may reach the next object's request.
+TEST(ExchangeTest, AnExchangeTakesNothingFromTheThreadsPreviousOne) {
+  TestServer server([](const ReceivedRequest& r, TestServer&) {
+    if (r.target == "/moved") return Response(302, "moved", "Location: /echo\r\n");
+    return Response(200, r.method + " " + r.body);
+  });
+  {
+    ComObject o = NewObject();
+    ASSERT_TRUE(o.Open("PUT", server.Url("/moved")));
+    ASSERT_TRUE(o.SetOption(winhttp::kOptionEnableRedirects, 0));
+    ASSERT_TRUE(o.SetCredentials("u", "p", winhttp::kCredentialsForServer));
+    ASSERT_TRUE(o.SetRequestHeader("X-Only-Once", "1"));
+    ASSERT_TRUE(o.SetTimeouts(1, 1, 1, 1));
+    ASSERT_TRUE(o.Send(rt::Bytes(std::string("put body"))));
+    ASSERT_EQ(o.Status(), 302);
+    ComObject head = NewObject();
+    ASSERT_TRUE(head.Open("HEAD", server.Url("/echo")));
+    ASSERT_TRUE(head.Send());
+    ASSERT_EQ(head.Status(), 200);
+  }
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.Open("GET", server.Url("/moved")));
+  ASSERT_TRUE(o.Send());
+  EXPECT_EQ(o.Status(), 200);
+  EXPECT_EQ(o.ResponseBody().str(), "GET ");
+  for (const ReceivedRequest& r : {server.Requests()[server.Requests().size() - 2],
+                                   server.Requests().back()}) {
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.HeaderCount("Authorization"), 0);
+    EXPECT_EQ(r.HeaderCount("X-Only-Once"), 0);
+    EXPECT_EQ(r.HeaderCount("Content-Length"), 0);
+  }
+}
+
 TEST(ExchangeTest, HeadersAreSentOnceWithTheLastValueAndNonAsciiUrlsAreEncoded) {
   TestServer server = EchoServer();
   ComObject o = NewObject();

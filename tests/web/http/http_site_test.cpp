@@ -47,6 +47,14 @@ TEST_F(HttpSiteTest, HttpsWithFullVerificationGetsTheBody) {
   EXPECT_EQ(Get("http://good.test/target.txt").body.str(), "you have arrived\n");
 }
 
+// The caller's object still holds the answer after the exchange; the result is a copy.
+TEST_F(HttpSiteTest, ABorrowedObjectKeepsItsBody) {
+  winhttp::ComObject object(winhttp::NewCurlRequest());
+  rt::Bytes body = web::HttpRequest("https://good.test/5k.bin", {.reuseObject = &object});
+  EXPECT_EQ(body.str(), fixture::PatternBytes(5120));
+  EXPECT_EQ(object.ResponseBody(), body);
+}
+
 TEST_F(HttpSiteTest, CertificatesThatFailVerificationFailTheExchange) {
   for (const char* url : {"https://wrong.test/5k.bin", "https://expired.test/5k.bin",
                           "https://unknown.test/5k.bin"}) {
