@@ -1,5 +1,6 @@
 #include "web/header_block.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/runtime/codepage.h"
@@ -113,6 +114,7 @@ HeaderPairs SplitHeaderBlock(const GbkText& block) {
     pairs.emplace_back(GbkText(name), GbkText(value));
     return pairs;
   }
+  pairs.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   ForEachLine(text, [&pairs](string_view piece) {
     if (piece.empty()) return;
     const auto [name, value] = NameAndValue(piece);

@@ -16,19 +16,28 @@ constexpr int kPostMethod = 1;
 constexpr int kDefaultTimeoutMs = 15000;
 constexpr int kKeepObjectTimeouts = -1;
 
+// Texts of every exchange, made once.
+const rt::GbkText kRequestProgId(winhttp::kRequestProgId);
+const rt::GbkText kAcceptName("Accept:"), kAcceptLine("\r\nAccept: */*");
+const rt::GbkText kRefererName("Referer:"), kRefererStart("\r\nReferer: ");
+const rt::GbkText kLanguageName("Accept-Language:"), kLanguageLine("\r\nAccept-Language: zh-cn");
+const rt::GbkText kAgentName("User-Agent:"),
+    kAgentLine("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+const rt::GbkText kTypeName("Content-Type:"),
+    kTypeLine("\r\nContent-Type: application/x-www-form-urlencoded");
+
 // The default request headers, each appended when the block does not yet contain its name
 // with the colon (any case, anywhere in the block as it has grown so far).
 rt::GbkText CompleteHeaders(rt::GbkText block, const rt::GbkText& url, int method) {
-  auto add = [&block](const char* name, const rt::GbkText& line) {
-    if (rt::FindText(block, name, {}, true) == -1) block += line;
-  };
-  add("Accept:", "\r\nAccept: */*");
-  add("Referer:", "\r\nReferer: " + url);
-  add("Accept-Language:", "\r\nAccept-Language: zh-cn");
-  add("User-Agent:", "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
-  if (method == kPostMethod) {
-    add("Content-Type:", "\r\nContent-Type: application/x-www-form-urlencoded");
+  auto absent = [&block](const rt::GbkText& name) { return rt::FindText(block, name, {}, true) == -1; };
+  if (absent(kAcceptName)) block += kAcceptLine;
+  if (absent(kRefererName)) {
+    block += kRefererStart;
+    block += url;
   }
+  if (absent(kLanguageName)) block += kLanguageLine;
+  if (absent(kAgentName)) block += kAgentLine;
+  if (method == kPostMethod && absent(kTypeName)) block += kTypeLine;
   return block;
 }
 
@@ -71,7 +80,7 @@ rt::Bytes HttpRequest(const rt::GbkText& url, const HttpOptions& o) {
   if (method < 0 || method > 7) method = 0;
 
   winhttp::ComObject request =
-      o.reuseObject ? *o.reuseObject : winhttp::CreateObject(winhttp::kRequestProgId);
+      o.reuseObject ? *o.reuseObject : winhttp::CreateObject(kRequestProgId);
   rt::Bytes body;
   if (o.reuseObject || !request.Empty()) {
     const int timeoutSeconds = o.timeoutSeconds.value_or(0);

@@ -104,31 +104,46 @@ bool PrepareUrl(std::string_view gbk, std::string& out) {
   return ok;
 }
 
-// The response header lines as one GBK text, joined by CR LF. Each line is read as GBK and
-// written back, so a byte that starts no character becomes "?" and every CR LF of the text
-// stands at a character start; a CR, LF or zero byte inside a line (invalid in a field)
-// becomes a space, so the text holds no line end but those between the lines.
-rt::GbkText HeaderText(const std::vector<std::string>& lines) {
-  std::size_t total = 0;
-  for (const std::string& raw : lines) total += raw.size() + 2;
-  std::string all;
-  all.reserve(total);
-  for (const std::string& raw : lines) {
-    if (!all.empty()) all += "\r\n";
-    const std::size_t start = all.size();
-    all += raw;
-    bool ascii = true;
-    for (std::size_t i = start; i < all.size(); ++i) {
-      char& c = all[i];
+// The response header lines as they come in, joined by CR LF; a CR, LF or zero byte inside a
+// line (invalid in a field) becomes a space, so the text holds no line end but those between
+// the lines.
+struct HeaderLines {
+  std::string text;
+  bool ascii = true;  // no byte of 0x80 or above
+
+  void Clear() {
+    text.clear();
+    ascii = true;
+  }
+  void AddLine(std::string_view line) {
+    if (!text.empty()) text += "\r\n";
+    AppendToLine(line);
+  }
+  // Continues the last line.
+  void AppendToLine(std::string_view piece) {
+    const std::size_t start = text.size();
+    text += piece;
+    for (std::size_t i = start; i < text.size(); ++i) {
+      char& c = text[i];
       if (c == '\r' || c == '\n' || c == '\0') c = ' ';
       ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
-    // ASCII reads and writes back as itself; only a line with other bytes needs the round.
-    if (!ascii) {
-      std::string line = all.substr(start);
-      all.resize(start);
-      all += rt::cp::Utf16ToGbk(rt::cp::GbkToUtf16(line));
-    }
+  }
+};
+
+// The header lines as one GBK text: each line read as GBK and written back, so a byte that
+// starts no character becomes "?" and every CR LF of the text stands at a character start.
+// ASCII reads and writes back as itself.
+rt::GbkText HeaderText(const HeaderLines& lines) {
+  if (lines.ascii) return rt::GbkText(lines.text);
+  std::string all;
+  const std::string_view text = lines.text;
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = text.find("\r\n", begin);
+    if (end == std::string_view::npos) end = text.size();
+    if (!all.empty()) all += "\r\n";
+    all += rt::cp::Utf16ToGbk(rt::cp::GbkToUtf16(text.substr(begin, end - begin)));
+    begin = end + 2;
   }
   return rt::GbkText(std::move(all));
 }
@@ -245,7 +260,7 @@ struct Transfer {
 
   CURL* easy = nullptr;
   bool inHeaderBlock = false;
-  std::vector<std::string> headerLines;
+  HeaderLines headerLines;
   std::string body;
   bool bodyTooLarge = false;
 
@@ -272,7 +287,7 @@ struct Transfer {
       // a finished header block are trailers, which are not headers of the response.
       if (line.substr(0, 5) == "HTTP/") {
         t->inHeaderBlock = true;
-        t->headerLines.clear();
+        t->headerLines.Clear();
         t->body.clear();
       }
       return total;
@@ -284,13 +299,13 @@ struct Transfer {
           length > 0 && length <= limits::kMaxBodyBytes) {
         t->body.reserve(static_cast<std::size_t>(length));
       }
-    } else if ((line.front() == ' ' || line.front() == '\t') && !t->headerLines.empty()) {
+    } else if ((line.front() == ' ' || line.front() == '\t') && !t->headerLines.text.empty()) {
       // A folded continuation belongs to the line before it.
       std::size_t start = line.find_first_not_of(" \t");
-      t->headerLines.back() += ' ';
-      t->headerLines.back().append(line.substr(start == std::string_view::npos ? line.size() : start));
+      t->headerLines.AppendToLine(" ");
+      t->headerLines.AppendToLine(line.substr(start == std::string_view::npos ? line.size() : start));
     } else {
-      t->headerLines.emplace_back(line);
+      t->headerLines.AddLine(line);
     }
     return total;
   }
@@ -398,6 +413,7 @@ class CurlRequest final : public Request {
         return true;
       }
     }
+    if (headers_.empty()) headers_.reserve(8);
     headers_.emplace_back(name.str(), value.str());
     return true;
   }
@@ -430,7 +446,7 @@ class CurlRequest final : public Request {
 
   void ClearResponse() {
     body_.clear();
-    headerLines_.clear();
+    headerLines_.Clear();
     status_ = 0;
   }
 
@@ -460,7 +476,7 @@ class CurlRequest final : public Request {
   std::optional<Login> proxyUser_;
   // The last exchange's answer; empty when it failed.
   std::string body_;
-  std::vector<std::string> headerLines_;
+  HeaderLines headerLines_;
   int status_ = 0;
 };
 
@@ -533,10 +549,17 @@ bool CurlRequest::Configure(CURL* easy, Transfer& t, const Hop& hop, Slist& head
   // Request headers: the caller's, then removals of what libcurl would add on its own. The
   // caller's Authorization and Cookie go only to the first origin.
   bool hasExpect = false, hasContentType = false;
+  std::string line;  // libcurl copies each line
   for (const auto& [name, value] : headers_) {
     if (!hop.firstOrigin && (AsciiIEquals(name, "Authorization") || AsciiIEquals(name, "Cookie")))
       continue;
-    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    line.assign(name);
+    if (value.empty()) {
+      line += ';';
+    } else {
+      line += ": ";
+      line += value;
+    }
     bool forProxy = AsciiIEquals(name, "Proxy-Authorization");
     ok = ok && (forProxy ? proxyHeaders : headers).Append(line);
     hasExpect = hasExpect || AsciiIEquals(name, "Expect");
