@@ -17,8 +17,18 @@ inline char Raise(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c 
 // start (rt::cp::CharLen, counted from the start of the piece being read): a ':' or CR LF
 // counts only at a character start, as FindText and SplitText count them.
 
+// True when no byte of s is 0x80 or above: every byte is then a character of its own, and
+// the walks below reduce to plain searches.
+bool SingleBytes(string_view s) {
+  unsigned char any = 0;
+  for (unsigned char c : s) any |= c;
+  return any < 0x80;
+}
+
 // Offset of the first ':' of line at a character start, or npos.
 std::size_t ColonAt(string_view line) {
+  const std::size_t at = line.find(':');
+  if (at == string_view::npos || SingleBytes(line.substr(0, at))) return at;
   for (std::size_t c = 0; c < line.size(); c += rt::cp::CharLen(line, c))
     if (line[c] == ':') return c;
   return string_view::npos;
@@ -26,6 +36,8 @@ std::size_t ColonAt(string_view line) {
 
 // Offset of the first CR LF at a character start at or behind from (a character start), or npos.
 std::size_t LineBreakAt(string_view text, std::size_t from) {
+  const std::size_t at = text.find("\r\n", from);
+  if (at == string_view::npos || SingleBytes(text.substr(from, at - from))) return at;
   for (std::size_t c = from; c + 1 < text.size(); c += rt::cp::CharLen(text, c))
     if (text[c] == '\r' && text[c + 1] == '\n') return c;
   return string_view::npos;
@@ -48,6 +60,10 @@ void ForEachLine(string_view text, F f) {
 
 // text without leading and trailing blanks and full-width blanks, as TrimSpaces cuts it.
 string_view Trimmed(string_view t) {
+  if (SingleBytes(t)) {
+    const std::size_t from = t.find_first_not_of(' ');
+    return from == string_view::npos ? string_view() : t.substr(from, t.find_last_not_of(' ') + 1 - from);
+  }
   std::size_t first = string_view::npos, end = 0;
   for (std::size_t c = 0; c < t.size();) {
     const std::size_t len = rt::cp::CharLen(t, c);

@@ -64,8 +64,12 @@ bool IsToken(std::string_view s) {
   return true;
 }
 
+bool IsLineBreakOrZero(unsigned char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
 bool HasLineBreakOrZero(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  bool found = false;
+  for (unsigned char c : s) found |= IsLineBreakOrZero(c);
+  return found;
 }
 
 // The URL as libcurl takes it: non-ASCII characters (GBK) become percent-encoded UTF-8 and
@@ -123,11 +127,12 @@ struct HeaderLines {
   void AppendToLine(std::string_view piece) {
     const std::size_t start = text.size();
     text += piece;
-    for (std::size_t i = start; i < text.size(); ++i) {
-      char& c = text[i];
-      if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    }
+    unsigned char any = 0;
+    for (unsigned char c : piece) any |= c;
+    ascii = ascii && any < 0x80;
+    if (!HasLineBreakOrZero(piece)) return;
+    for (std::size_t i = start; i < text.size(); ++i)
+      if (IsLineBreakOrZero(static_cast<unsigned char>(text[i]))) text[i] = ' ';
   }
 };
 
