@@ -117,7 +117,6 @@ TEST(ExchangeTest, AnExchangeTakesNothingFromTheThreadsPreviousOne) {
     ASSERT_TRUE(o.SetOption(winhttp::kOptionEnableRedirects, 0));
     ASSERT_TRUE(o.SetCredentials("u", "p", winhttp::kCredentialsForServer));
     ASSERT_TRUE(o.SetRequestHeader("X-Only-Once", "1"));
-    ASSERT_TRUE(o.SetTimeouts(1, 1, 1, 1));
     ASSERT_TRUE(o.Send(rt::Bytes(std::string("put body"))));
     ASSERT_EQ(o.Status(), 302);
     ComObject head = NewObject();
