@@ -166,6 +166,29 @@ TEST(JpegDecode, UsesTheSmallestScaleThatCoversTheBox) {
   }
 }
 
+// Where the JPEG segment starting at `at` ends; for a scan, past its coded data.
+std::size_t SegmentEnd(const std::string& s, std::size_t at) {
+  auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t end = at + 2 + static_cast<std::size_t>((byte(at + 2) << 8) | byte(at + 3));
+  if (byte(at + 1) != 0xDA) return end;
+  while (end + 1 < s.size() &&
+         !(byte(end) == 0xFF && byte(end + 1) != 0 && (byte(end + 1) < 0xD0 || byte(end + 1) > 0xD7)))
+    ++end;
+  return end;
+}
+
+TEST(JpegDecode, APictureDecodesTheSameWhateverWasDecodedBefore) {
+  // Without its quantization tables a picture is no picture, nor with the tables of the picture
+  // decoded before it.
+  std::string noTables = Jpeg(32, 16, {0xFF808080}).str();
+  for (std::size_t at; (at = noTables.find("\xFF\xDB")) != std::string::npos;)
+    noTables.erase(at, SegmentEnd(noTables, at) - at);
+  EXPECT_FALSE(DecodeJpeg(noTables));
+  ASSERT_TRUE(DecodeJpeg(Jpeg(32, 16, {0xFF204080}).view()));
+  EXPECT_FALSE(DecodeJpeg(noTables));
+  EXPECT_FALSE(DecodeJpeg(noTables, 8, 4));
+}
+
 TEST(JpegDecode, BigPictureInSmallBoxKeepsOnlyTheBox) {
   auto img = Image::FromBytes(Jpeg(1920, 882, {0xFFAA5500}).view(), 0, 0);
   ASSERT_TRUE(img);
