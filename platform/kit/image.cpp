@@ -96,7 +96,8 @@ ImageInfo ProbeJpeg(const unsigned char* p, std::size_t n) {
     const std::size_t len = static_cast<std::size_t>(BigEndian16(p + at));
     if (len < 2 || len > n - at) return {};
     if (IsStartOfFrame(marker)) {
-      if (len < 7) return {};
+      // One frame to a picture: the decoder follows the first and fails at a second.
+      if (haveFrame || len < 7) return {};
       info.height = BigEndian16(p + at + 3);
       info.width = BigEndian16(p + at + 5);
       haveFrame = true;
@@ -124,21 +125,18 @@ ImageInfo ProbeJpeg(const unsigned char* p, std::size_t n) {
   return {};
 }
 
-// Turbojpeg decompressor of the calling thread, made on first use and made anew after an
-// error (a failed decode can leave it unusable for the next picture).
+// A turbojpeg decompressor for one picture. A handle keeps the quantization and Huffman tables
+// of the pictures it decoded, so a picture lacking its own would be decoded with those of the
+// picture before it.
 struct Decompressor {
-  tjhandle h = nullptr;
-  ~Decompressor() { Reset(); }
-  tjhandle Get() {
-    if (!h) h = tjInitDecompress();
-    return h;
-  }
-  void Reset() {
+  tjhandle h = tjInitDecompress();
+  Decompressor() = default;
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+  ~Decompressor() {
     if (h) tjDestroy(h);
-    h = nullptr;
   }
 };
-thread_local Decompressor decompressor;
 
 // Contributions of source samples to each output sample, weights summing to 1 << shift.
 struct Taps {
@@ -230,17 +228,15 @@ std::optional<Pixmap> DecodePng(std::string_view bytes) {
 }
 
 std::optional<Pixmap> DecodeJpeg(std::string_view bytes, int boxW, int boxH) {
-  if (ProbeImage(bytes).format != ImageFormat::Jpeg) return std::nullopt;  // as for PNG
-  tjhandle tj = decompressor.Get();
-  if (!tj) return std::nullopt;
+  const ImageInfo info = ProbeImage(bytes);
+  if (info.format != ImageFormat::Jpeg) return std::nullopt;  // as for PNG
+  const Decompressor tj;
+  if (!tj.h) return std::nullopt;
   auto* src = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
   const auto size = static_cast<unsigned long>(bytes.size());
   int w = 0, h = 0, subsamp = 0, colorspace = 0;
-  if (tjDecompressHeader3(tj, src, size, &w, &h, &subsamp, &colorspace) != 0) {
-    decompressor.Reset();
-    return std::nullopt;
-  }
-  if (!SizeAccepted(w, h)) return std::nullopt;
+  if (tjDecompressHeader3(tj.h, src, size, &w, &h, &subsamp, &colorspace) != 0) return std::nullopt;
+  if (w != info.width || h != info.height) return std::nullopt;  // not the frame the probe read
   // The smallest scale that still covers the box; the area filter takes it the rest of the way.
   int outW = w, outH = h;
   if (boxW > 0 && boxH > 0) {
@@ -259,13 +255,16 @@ std::optional<Pixmap> DecodeJpeg(std::string_view bytes, int boxW, int boxH) {
   p.width = outW;
   p.height = outH;
   p.opaque = true;
+  // Zeroed: alpha 0 marks a pixel the decoder didn't write. It writes no more than outW x outH
+  // pixels at this pitch, whatever the bytes say.
   p.pixels.resize(static_cast<std::size_t>(outW) * static_cast<std::size_t>(outH));
-  if (tjDecompress2(tj, src, size, reinterpret_cast<unsigned char*>(p.pixels.data()), outW, 0,
-                    outH, TJPF_BGRA, 0) != 0) {
-    // A warning (damaged data the decoder got past) still gives the picture as decoded.
-    const bool warning = tjGetErrorCode(tj) == TJERR_WARNING;
-    decompressor.Reset();
-    if (!warning) return std::nullopt;
+  if (tjDecompress2(tj.h, src, size, reinterpret_cast<unsigned char*>(p.pixels.data()), outW,
+                    outW * 4, outH, TJPF_BGRA, 0) != 0) {
+    // Damaged data. The decoder may have got past it or stopped, and its error code can't
+    // tell which once a warning came first; the pixels can: it writes whole rows, opaque.
+    // Shown as decoded only when all of them were written.
+    if (!std::all_of(p.pixels.begin(), p.pixels.end(), [](std::uint32_t px) { return px >> 24 == 0xFF; }))
+      return std::nullopt;
   }
   return p;
 }

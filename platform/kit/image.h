@@ -20,7 +20,8 @@ enum class ImageFormat { None, Png, Jpeg };
 
 // The format and size a picture's bytes claim, after a walk over their structure that checks
 // every length and requires the end marker (IEND, EOI): truncated bytes are no picture, and
-// neither are bytes whose image data are too few for the pixels the header claims.
+// neither are bytes whose image data are too few for the pixels the header claims, nor a JPEG
+// with more than one frame header.
 struct ImageInfo {
   ImageFormat format = ImageFormat::None;
   int width = 0;
@@ -31,7 +32,9 @@ ImageInfo ProbeImage(std::string_view bytes);
 // Decodes a PNG at its natural size; nullopt on any error or when ProbeImage refuses the bytes.
 std::optional<Pixmap> DecodePng(std::string_view bytes);
 // Decodes a JPEG at the smallest reduced scale whose picture covers boxW x boxH (0 x 0: the
-// natural size); nullopt on any error or when ProbeImage refuses the bytes.
+// natural size), every pixel opaque. Damaged data the decoder gets through whole give the
+// picture as decoded; nullopt when damage leaves pixels undecoded, on any other error, or when
+// ProbeImage refuses the bytes or read another size.
 std::optional<Pixmap> DecodeJpeg(std::string_view bytes, int boxW = 0, int boxH = 0);
 // The picture resampled to w x h: an area (box) filter where it shrinks, linear where it grows.
 Pixmap Resample(const Pixmap& src, int w, int h);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -164,6 +165,89 @@ TEST(JpegDecode, UsesTheSmallestScaleThatCoversTheBox) {
     EXPECT_EQ(p->width, ew) << bw << "x" << bh;
     EXPECT_EQ(p->height, eh) << bw << "x" << bh;
   }
+}
+
+// Where the JPEG segment starting at `at` ends; for a scan, past its coded data.
+std::size_t SegmentEnd(const std::string& s, std::size_t at) {
+  auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t end = at + 2 + static_cast<std::size_t>((byte(at + 2) << 8) | byte(at + 3));
+  if (byte(at + 1) != 0xDA) return end;
+  while (end + 1 < s.size() &&
+         !(byte(end) == 0xFF && byte(end + 1) != 0 && (byte(end + 1) < 0xD0 || byte(end + 1) > 0xD7)))
+    ++end;
+  return end;
+}
+
+bool AllOpaque(const kit::Pixmap& p) {
+  return std::all_of(p.pixels.begin(), p.pixels.end(), [](std::uint32_t px) { return px >> 24 == 0xFF; });
+}
+
+TEST(JpegDecode, DamagedPicturesDecodeWholeAtTheProbedSizeOrNotAtAll) {
+  const std::string baseline = Jpeg(48, 32, {0xFF3060C0, 0xFFC06030}).str();
+  const std::string progressive = Jpeg(48, 32, {0xFF3060C0, 0xFFC06030}, 90, TJFLAG_PROGRESSIVE).str();
+  const std::size_t eoi = baseline.size() - 2;
+  const std::string junk(8, '\x55');  // bytes where a marker should be: a warning
+  std::string junkAfterScan = baseline;
+  junkAfterScan.insert(eoi, junk);
+  // A second scan in a one-scan picture: an error, once every row is out.
+  const std::size_t sos = baseline.find("\xFF\xDA");
+  std::string scanAfterTheLast = baseline;
+  scanAfterTheLast.insert(eoi, baseline.substr(sos, SegmentEnd(baseline, sos) - sos));
+  // The first scan sent again (a warning), then a scan header naming no component (an error
+  // before any row is out).
+  std::string repeatedThenBroken = progressive;
+  const std::size_t first = progressive.find("\xFF\xDA");
+  const std::size_t firstEnd = SegmentEnd(progressive, first);
+  repeatedThenBroken.insert(firstEnd, progressive.substr(first, firstEnd - first));
+  repeatedThenBroken[repeatedThenBroken.rfind("\xFF\xDA") + 4] = 0;
+  // After junk (a warning), a second frame header of 24 x 16 where the decoder stops.
+  const std::size_t sof = baseline.find("\xFF\xC0");
+  std::string frame = baseline.substr(sof, SegmentEnd(baseline, sof) - sof);
+  frame[6] = 16;
+  frame[8] = 24;
+  std::string twoFrames = baseline;
+  twoFrames.insert(eoi, junk + frame);
+
+  for (const auto& [what, bytes, decodes] :
+       {std::tuple{"junk after the scan", junkAfterScan, true},
+        std::tuple{"a scan after the last", scanAfterTheLast, true},
+        std::tuple{"a scan repeated, then one naming no component", repeatedThenBroken, false},
+        std::tuple{"two frame headers", twoFrames, false}}) {
+    SCOPED_TRACE(what);
+    const auto natural = DecodeJpeg(bytes);
+    const auto boxed = DecodeJpeg(bytes, 20, 10);
+    EXPECT_EQ(natural.has_value(), decodes);
+    EXPECT_EQ(boxed.has_value(), decodes);
+    EXPECT_EQ(Image::FromBytes(bytes, 20, 10) != nullptr, decodes);
+    if (natural) {
+      EXPECT_EQ(natural->width, 48);
+      EXPECT_EQ(natural->height, 32);
+      EXPECT_TRUE(AllOpaque(*natural));
+      EXPECT_TRUE(kittest::Near(natural->pixels[16 * 48 + 8], 0xFF3060C0, 8));
+    }
+    if (boxed) {
+      EXPECT_TRUE(AllOpaque(*boxed));
+    }
+    // Loaded without a size it is decoded at its first drawing: then it draws nothing.
+    if (auto img = Image::FromBytes(bytes, 0, 0)) {
+      EXPECT_EQ(img->Width(), 48);
+      EXPECT_EQ(img->Height(), 32);
+      EXPECT_EQ(img->ForBox(20, 10) != nullptr, decodes);
+    }
+  }
+  EXPECT_EQ(kit::ProbeImage(twoFrames).format, kit::ImageFormat::None);
+}
+
+TEST(JpegDecode, APictureDecodesTheSameWhateverWasDecodedBefore) {
+  // Without its quantization tables a picture is no picture, nor with the tables of the picture
+  // decoded before it.
+  std::string noTables = Jpeg(32, 16, {0xFF808080}).str();
+  for (std::size_t at; (at = noTables.find("\xFF\xDB")) != std::string::npos;)
+    noTables.erase(at, SegmentEnd(noTables, at) - at);
+  EXPECT_FALSE(DecodeJpeg(noTables));
+  ASSERT_TRUE(DecodeJpeg(Jpeg(32, 16, {0xFF204080}).view()));
+  EXPECT_FALSE(DecodeJpeg(noTables));
+  EXPECT_FALSE(DecodeJpeg(noTables, 8, 4));
 }
 
 TEST(JpegDecode, BigPictureInSmallBoxKeepsOnlyTheBox) {
