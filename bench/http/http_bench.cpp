@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/http/bare_easy.h"
 #include "tests/winhttp/fixture/site.h"
 #include "web/http_request.h"
 
@@ -43,22 +44,11 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::size_t Collect(char* data, std::size_t size, std::size_t n, void* body) {
-  static_cast<std::string*>(body)->append(data, size * n);
-  return size * n;
-}
 
 // One easy handle for all requests: libcurl keeps the connection and the TLS session.
 class EasyPeer {
  public:
-  EasyPeer() : easy_(curl_easy_init()) {
-    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
-  }
+  EasyPeer() : easy_(curl_easy_init()) { bench::SetUpBareEasy(easy_, &body_); }
   ~EasyPeer() { curl_easy_cleanup(easy_); }
   // The body of url; empty when the transfer failed.
   const std::string& Get(const std::string& url) {

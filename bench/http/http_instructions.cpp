@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/http/bare_easy.h"
 #include "tests/winhttp/fixture/site.h"
 #include "web/http_request.h"
 
@@ -21,10 +22,6 @@ const bool sandboxed = fixture::EnterSandbox();
 constexpr int kRequests = 200;
 constexpr int kWarmUp = 5;
 
-std::size_t Collect(char* data, std::size_t size, std::size_t n, void* body) {
-  static_cast<std::string*>(body)->append(data, size * n);
-  return size * n;
-}
 
 }  // namespace
 
@@ -47,12 +44,7 @@ int main(int argc, char** argv) {
   const std::string expected = fixture::PatternBytes(5120);
   CURL* easy = curl_easy_init();
   std::string body;
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  bench::SetUpBareEasy(easy, &body);
   curl_slist* headers = nullptr;
   auto get = [&](int i) {
     const std::string url = "https://good.test/5k.bin?n=" + std::to_string(i);
