@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -108,9 +109,9 @@ bool PrepareUrl(std::string_view gbk, std::string& out) {
   return ok;
 }
 
-// The response header lines as they come in, joined by CR LF; a CR, LF or zero byte inside a
-// line (invalid in a field) becomes a space, so the text holds no line end but those between
-// the lines.
+// The response header lines as they come in, joined by CR LF. libcurl ends a line at each LF
+// and refuses a zero byte, so what can be left inside a line is a bare CR (invalid in a
+// field), which becomes a space: the text holds no line end but those between the lines.
 struct HeaderLines {
   std::string text;
   bool ascii = true;  // no byte of 0x80 or above
@@ -253,18 +254,81 @@ std::string Escaped(CURL* easy, const std::string& s) {
   return out;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// Whether line starts with name, written in lower case, in any case. The last byte (a field
+// name's colon) is compared first, which sets almost every other header line apart at once.
+bool StartsWithLowerName(std::string_view line, std::string_view name) {
+  if (line.size() < name.size() || AsciiLower(line[name.size() - 1]) != name.back()) return false;
+  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+    if (AsciiLower(line[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The value of a Content-Length field: one decimal number of at most 2^63 - 1, or a list of
+// equal ones, which RFC 9110 (8.6) lets a recipient read as that one number. Anything else
+// (a sign, another character, digits past the range, two different numbers) is none.
+std::optional<curl_off_t> ParseContentLength(std::string_view value) {
+  std::optional<curl_off_t> length;
+  for (;;) {
+    const std::size_t comma = value.find(',');
+    const std::string_view piece = TrimBlanks(value.substr(0, comma));
+    if (piece.empty()) return std::nullopt;
+    curl_off_t n = 0;
+    for (char c : piece) {
+      if (!IsDigit(c) || n > (std::numeric_limits<curl_off_t>::max() - (c - '0')) / 10)
+        return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (length && *length != n) return std::nullopt;
+    length = n;
+    if (comma == std::string_view::npos) return length;
+    value.remove_prefix(comma + 1);
+  }
+}
+
+// The status code of a status line ("HTTP/1.1 200 OK"), 0 when it has none.
+int StatusOfLine(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.size() < space + 4) return 0;
+  int code = 0;
+  for (char c : line.substr(space + 1, 3)) {
+    if (!IsDigit(c)) return 0;
+    code = code * 10 + (c - '0');
+  }
+  return code;
+}
+
 // One Send: the progress of its phases and the pieces of the response as they come in.
 struct Transfer {
   enum class Phase { Resolving, Connecting, Sending, Receiving };
+  // Where the response stands. A status line is read only where a response can start: when
+  // the request has gone out, and after an interim (1xx) answer. Lines after the final
+  // header block are the trailers of a chunked body, which are not headers of the response.
+  enum class Reading { StatusLine, HeaderBlock, Body };
 
   Phase phase = Phase::Resolving;
   Clock::time_point lastProgress = Clock::now();
   curl_off_t bodySize = 0;
   curl_off_t sent = 0;
   int bounds[4] = {};  // ms per phase; 0: unbounded
+  bool headRequest = false;
 
   CURL* easy = nullptr;
-  bool inHeaderBlock = false;
+  Reading reading = Reading::StatusLine;
+  int blockStatus = 0;                // of the header block being read
+  std::optional<curl_off_t> length;   // its Content-Length
+  bool encoded = false;               // it has a Transfer-Encoding, which overrides the length
+  std::size_t headerBytes = 0;        // status lines, header lines and trailers so far
   HeaderLines headerLines;
   std::string body;
   bool bodyTooLarge = false;
@@ -279,38 +343,75 @@ struct Transfer {
     if (ms <= 0) return Clock::time_point::max();
     return lastProgress + std::chrono::milliseconds(ms);
   }
+  // The final header block has ended: a cut-off one is no response.
+  bool HeadersComplete() const { return reading == Reading::Body; }
 
+  void StartBlock(std::string_view statusLine) {
+    reading = Reading::HeaderBlock;
+    blockStatus = StatusOfLine(statusLine);
+    length.reset();
+    encoded = false;
+    headerLines.Clear();
+    body.clear();
+  }
+
+  // The blank line: an interim answer waits for the next status line; the final one's body
+  // follows, unless its announced length is past the limit. false ends the exchange.
+  bool EndBlock() {
+    if (blockStatus >= 100 && blockStatus < 200) {
+      reading = Reading::StatusLine;
+      return true;
+    }
+    reading = Reading::Body;
+    const bool hasBody = !headRequest && blockStatus != 204 && blockStatus != 304;
+    if (!hasBody || encoded || !length) return true;
+    if (*length > limits::kMaxBodyBytes) {
+      bodyTooLarge = true;
+      return false;
+    }
+    body.reserve(static_cast<std::size_t>(*length));
+    return true;
+  }
+
+  // A header line; false when it makes the answer unreadable.
+  bool AddHeaderLine(std::string_view line) {
+    if ((line.front() == ' ' || line.front() == '\t') && !headerLines.text.empty()) {
+      // A folded continuation belongs to the line before it.
+      std::size_t start = line.find_first_not_of(" \t");
+      headerLines.AppendToLine(" ");
+      headerLines.AppendToLine(line.substr(start == std::string_view::npos ? line.size() : start));
+      return true;
+    }
+    headerLines.AddLine(line);
+    constexpr std::string_view kLength = "content-length:", kEncoding = "transfer-encoding:";
+    if (StartsWithLowerName(line, kLength)) {
+      const std::optional<curl_off_t> n = ParseContentLength(line.substr(kLength.size()));
+      if (!n || (length && *length != *n)) return false;
+      length = n;
+    } else if (StartsWithLowerName(line, kEncoding)) {
+      encoded = true;
+    }
+    return true;
+  }
+
+  // A short count makes libcurl end the exchange with a write error.
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* self) {
     auto* t = static_cast<Transfer*>(self);
-    std::size_t total = size * n;
+    const std::size_t total = size * n;
     std::string_view line(data, total);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     t->Progress(Phase::Receiving);
-    if (!t->inHeaderBlock) {
-      // A status line starts a new response (an interim one, a redirect, an authentication
-      // demand or the final answer); what came before belongs to an earlier one. Lines after
-      // a finished header block are trailers, which are not headers of the response.
-      if (line.substr(0, 5) == "HTTP/") {
-        t->inHeaderBlock = true;
-        t->headerLines.Clear();
-        t->body.clear();
-      }
-      return total;
-    }
-    if (line.empty()) {
-      t->inHeaderBlock = false;
-      curl_off_t length = -1;
-      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-          length > 0 && length <= limits::kMaxBodyBytes) {
-        t->body.reserve(static_cast<std::size_t>(length));
-      }
-    } else if ((line.front() == ' ' || line.front() == '\t') && !t->headerLines.text.empty()) {
-      // A folded continuation belongs to the line before it.
-      std::size_t start = line.find_first_not_of(" \t");
-      t->headerLines.AppendToLine(" ");
-      t->headerLines.AppendToLine(line.substr(start == std::string_view::npos ? line.size() : start));
-    } else {
-      t->headerLines.AddLine(line);
+    t->headerBytes += total;
+    if (t->headerBytes > static_cast<std::size_t>(limits::kMaxHeaderBytes)) return 0;
+    switch (t->reading) {
+      case Reading::StatusLine:
+        if (line.starts_with("HTTP/")) t->StartBlock(line);
+        return total;
+      case Reading::HeaderBlock:
+        if (line.empty()) return t->EndBlock() ? total : 0;
+        return t->AddHeaderLine(line) ? total : 0;
+      case Reading::Body:  // a trailer
+        break;
     }
     return total;
   }
@@ -318,12 +419,8 @@ struct Transfer {
   static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* self) {
     auto* t = static_cast<Transfer*>(self);
     t->Progress(Phase::Receiving);
-    // A body past the limit, or announced past it, ends the exchange (a short count makes
-    // libcurl stop with a write error).
-    curl_off_t length = -1;
-    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length > limits::kMaxBodyBytes ||
-        size * n > static_cast<std::size_t>(limits::kMaxBodyBytes) - t->body.size()) {
+    // A body past the limit ends the exchange.
+    if (size * n > static_cast<std::size_t>(limits::kMaxBodyBytes) - t->body.size()) {
       t->bodyTooLarge = true;
       return 0;
     }
@@ -338,9 +435,12 @@ struct Transfer {
   }
 
   // The connection (new or reused, TLS and proxy tunnel included) is ready for the request.
+  // libcurl also calls it for the request it sends again itself to answer an authentication
+  // demand, whose response then replaces the demand's.
   static int OnConnected(void* self, char*, char*, int, int) {
     auto* t = static_cast<Transfer*>(self);
     t->sent = 0;
+    t->reading = Reading::StatusLine;
     t->Progress(t->bodySize > 0 ? Phase::Sending : Phase::Receiving);
     return CURL_PREREQFUNC_OK;
   }
@@ -540,6 +640,7 @@ bool CurlRequest::Configure(CURL* easy, Transfer& t, const Hop& hop, Slist& head
   // Method and body.
   bool posting = false;
   if (hop.verb == "HEAD") {
+    t.headRequest = true;
     set(CURLOPT_NOBODY, 1L);
   } else if (hop.verb == "GET" && body.empty()) {
     set(CURLOPT_HTTPGET, 1L);
@@ -631,6 +732,12 @@ CURLcode RunTransfer(CURLM* multi, CURL* easy, Transfer& t) {
   return result;
 }
 
+// The statuses whose Location names the resource to ask for instead; any other status that
+// carries one (300, 304, 305) is the answer itself.
+bool IsRedirect(long code) {
+  return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
 // Scheme, host and port of a URL ("" when it can't be read), for telling origins apart.
 std::string OriginOf(const std::string& url) {
   std::string origin;
@@ -674,13 +781,15 @@ bool CurlRequest::Perform(std::string_view body) {
       if (t.bodyTooLarge) status_ = static_cast<int>(code);  // failed, but the status came in
       return false;
     }
+    // The connection ended before the header block did.
+    if (!t.HeadersComplete()) return false;
 
     // A redirect is followed unless switched off. One from HTTPS to plain HTTP is not: it
     // would carry the caller's headers in the clear, so its answer is the response.
     char* location = nullptr;
     std::string next;
-    if (followRedirects_ && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
-        location)
+    if (followRedirects_ && IsRedirect(code) &&
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
       next = location;
     if (!next.empty() && AsciiIStartsWith(hop.url, "https:") && !AsciiIStartsWith(next, "https:"))
       next.clear();

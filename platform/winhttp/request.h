@@ -25,17 +25,22 @@ inline constexpr int kProxySettingProxy = 2;    // the server argument names the
 inline constexpr int kCredentialsForServer = 0;
 inline constexpr int kCredentialsForProxy = 1;
 
-// Index of Option that switches redirect following (value 0: off; otherwise on). A redirect
-// from HTTPS to plain HTTP is never followed: its answer is the response.
+// Index of Option that switches redirect following (value 0: off; otherwise on). Only the
+// Location of a 301, 302, 303, 307 or 308 is followed, and never from HTTPS to plain HTTP:
+// otherwise the answer that carries it is the response.
 inline constexpr int kOptionEnableRedirects = 6;
 
 // Limits of the layer: what a server or a caller can make it do.
 namespace limits {
 inline constexpr long kMaxRedirects = 10;
-// Largest response body kept. Real pages are under 1 MB and pictures under 2 MB; a body (or
-// a Content-Length) past this ends the exchange as a failed one: no body, the status that was
-// received. A Content-Length up to it is trusted for reserving the body up front.
+// Largest response body kept. Real pages are under 1 MB and pictures under 2 MB; a body past
+// this ends the exchange as a failed one: no body, the status that was received. So does a
+// Content-Length past it, as soon as the header block ends (unless no body follows: a HEAD
+// request, a 204 or a 304). A Content-Length up to it is trusted for reserving the body.
 inline constexpr long long kMaxBodyBytes = 32LL << 20;
+// Largest amount of status lines, header lines and trailers of one request's answers (real
+// ones are under 8 KB); past it the exchange fails.
+inline constexpr long long kMaxHeaderBytes = 256LL << 10;
 // Idle connections kept per thread for reuse.
 inline constexpr long kMaxIdleConnectionsPerThread = 8;
 // Time-outs of a new object (milliseconds), until SetTimeouts changes them.
@@ -72,8 +77,11 @@ class Request {
   // hand over its own copy instead of duplicating it.
   virtual rt::Bytes TakeResponseBody() { return ResponseBody(); }
   // The final response's header lines, "Name: value", joined by CR LF, as GBK text: each line
-  // read as GBK and written back (a byte that starts no character is "?"), a CR, LF or zero
-  // byte inside a line a space.
+  // read as GBK and written back (a byte that starts no character is "?"). A bare LF ends a
+  // line as CR LF does, a bare CR inside a line becomes a space, and an answer with a zero
+  // byte in a header line is a failed exchange; so is one whose header block is cut off or
+  // whose Content-Length is not one decimal number. Trailers of a chunked body are not
+  // among the lines.
   virtual rt::GbkText GetAllResponseHeaders() = 0;
   virtual int Status() = 0;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/winhttp/request.h"
@@ -249,6 +250,11 @@ TEST(ExchangeTest, ProxyAndServerCredentialsArriveAsWrittenPercentSignsIncluded)
   ASSERT_TRUE(s.SetCredentials("u%41", "p%41", winhttp::kCredentialsForServer));
   ASSERT_TRUE(s.Send());
   EXPECT_EQ(s.ResponseBody().str(), "Basic dSU0MTpwJTQx for /private");
+  // The answer to the request sent again replaces the demand, header lines included.
+  for (const ComObject* answered : {&o, &s}) {
+    EXPECT_EQ(answered->GetAllResponseHeaders().str(),
+              "Content-Length: " + std::to_string(answered->ResponseBody().size()));
+  }
 }
 
 TEST(ExchangeTest, AProxyAuthorizationHeaderGoesToTheProxyOnceAndNeverWithoutOne) {
@@ -380,3 +386,153 @@ TEST(ExchangeTest, ABodyPastTheLimitFailsWithTheStatusAndNoBody) {
 }
 
 }  // namespace
+
+// Answers written byte for byte by a server that then closes the connection. Every answer that is cut off or malformed is a failed
+// exchange: Send false, status 0, no header lines, no body, and no redirect taken from it.
+// The rows that succeed pin down what the checks must leave alone.
+TEST(ExchangeTest, AnAnswerCutOffOrMalformedAnywhereIsAFailedExchange) {
+  constexpr const char* kChunkedHead =
+      "HTTP/1.1 200 OK\r\nX-Own: 1\r\nTransfer-Encoding: chunked\r\n\r\n";
+  // Header lines of 100 bytes each, CR LF included, about `bytes` in all.
+  auto padding = [](std::size_t bytes) {
+    std::string lines;
+    for (std::size_t i = 0; lines.size() + 100 <= bytes; ++i) {
+      std::string name = "X-Pad-" + std::to_string(i) + ": ";
+      lines += name + std::string(98 - name.size(), 'v') + "\r\n";
+    }
+    return lines;
+  };
+  constexpr std::size_t kHeaderLimit = winhttp::limits::kMaxHeaderBytes;
+  const std::string nearLimit = padding(kHeaderLimit - 1000);
+  std::string interims;
+  while (interims.size() <= kHeaderLimit) interims += "HTTP/1.1 100 Continue\r\nX-Pad: 1\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string answer;
+    bool ok;
+    int status = 0;
+    std::string body = {};
+    std::string headers = {};
+  } cases[] = {
+      // The header block.
+      {"status line alone", "HTTP/1.1 200 OK\r\n", false},
+      {"status line cut", "HTTP/1.1 20", false},
+      {"header lines without the blank line", "HTTP/1.1 200 OK\r\nX-A: 1\r\nSet-Cookie: mid=1\r\n", false},
+      {"cut inside a Set-Cookie line", "HTTP/1.1 200 OK\r\nX-A: 1\r\nSet-Cookie: mi", false},
+      {"a 302 cut before its blank line", "HTTP/1.1 302 Found\r\nLocation: /echo\r\n", false},
+      {"an interim answer and nothing after it", "HTTP/1.1 100 Continue\r\n\r\n", false},
+      {"a zero byte in a header line", std::string("HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: 2\r\n\r\nok", 48),
+       false},
+      {"header lines past the limit",
+       "HTTP/1.1 200 OK\r\n" + padding(kHeaderLimit + 100) + "Content-Length: 2\r\n\r\nok", false},
+      {"interim answers past the limit", interims + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+       false},
+      // The length.
+      {"Content-Length past 2^63", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n0123456789",
+       false},
+      {"Content-Length with a plus sign", "HTTP/1.1 200 OK\r\nContent-Length: +10\r\n\r\n0123456789", false},
+      {"Content-Length negative", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n0123456789", false},
+      {"Content-Length with garbage after it", "HTTP/1.1 200 OK\r\nContent-Length: 10x\r\n\r\n0123456789", false},
+      {"Content-Length empty", "HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\n0123456789", false},
+      {"two different Content-Length lines, one in other cases",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\ncontent-LENGTH: 4\r\n\r\n0123456789", false},
+      {"two different values in one line", "HTTP/1.1 200 OK\r\nContent-Length: 4, 10\r\n\r\n0123456789", false},
+      {"a body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", false},
+      // The chunked body and its trailers.
+      {"a chunked body cut inside a chunk", std::string(kChunkedHead) + "5\r\nhel", false},
+      {"a chunked body without its last chunk", std::string(kChunkedHead) + "5\r\nhello\r\n", false},
+      {"trailers cut before their blank line", std::string(kChunkedHead) + "5\r\nhello\r\n0\r\nX-T: 1\r\n",
+       false},
+      // What must go on working.
+      {"a complete answer", "HTTP/1.1 203 Fine\r\nX-A: 1\r\nContent-Length: 2\r\n\r\nok", true, 203, "ok",
+       "X-A: 1\r\nContent-Length: 2"},
+      {"a body that runs until close", "HTTP/1.0 200 OK\r\nX-A: 1\r\n\r\nuntil close", true, 200,
+       "until close", "X-A: 1"},
+      {"equal lengths twice, as RFC 9110 lets a recipient take them",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2, 2\r\n\r\nok", true, 200, "ok",
+       "Content-Length: 2\r\ncontent-length: 2, 2"},
+      {"a length padded with spaces and leading zeros", "HTTP/1.1 200 OK\r\nContent-Length:  002 \r\n\r\nok",
+       true, 200, "ok", "Content-Length:  002 "},
+      {"trailers, one of them looking like a status line",
+       std::string(kChunkedHead) + "5\r\nhello\r\n0\r\nHTTP/x: 1\r\nSet-Cookie: tr=1\r\n\r\n", true, 200,
+       "hello", "X-Own: 1\r\nTransfer-Encoding: chunked"},
+      {"header lines up to the limit", "HTTP/1.1 200 OK\r\n" + nearLimit + "Content-Length: 2\r\n\r\nok",
+       true, 200, "ok", nearLimit + "Content-Length: 2"},
+      {"a bare LF ends a header line", "HTTP/1.1 200 OK\r\nX-A: 1\nX-B: 2\r\nContent-Length: 2\r\n\r\nok", true,
+       200, "ok", "X-A: 1\r\nX-B: 2\r\nContent-Length: 2"},
+      {"a bare CR inside a header line", "HTTP/1.1 200 OK\r\nX-A: 1\rX-B: 2\r\nContent-Length: 2\r\n\r\nok",
+       true, 200, "ok", "X-A: 1 X-B: 2\r\nContent-Length: 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server(
+        [&c](const ReceivedRequest& r, TestServer&) { return r.target == "/" ? c.answer : Response(200, "echo"); },
+        TestServer::AfterAnswer::kClose);
+    ComObject o = NewObject();
+    ASSERT_TRUE(o.SetTimeouts(5000, 5000, 5000, 5000));
+    ASSERT_TRUE(o.Open("GET", server.Url("/")));
+    EXPECT_EQ(o.Send(), c.ok);
+    EXPECT_EQ(o.Status(), c.status);
+    EXPECT_EQ(o.ResponseBody().str(), c.body);
+    EXPECT_EQ(o.GetAllResponseHeaders().str(), c.headers);
+    EXPECT_EQ(server.Requests().size(), 1u) << "a redirect was followed";
+  }
+}
+
+// A length past the body limit ends the exchange when the header block ends, not when the
+// receive bound runs out for a body that never comes; the status stays readable. A HEAD
+// answer and a 304 announce a length without a body, and a Transfer-Encoding overrides the
+// length, so no limit concerns them.
+TEST(ExchangeTest, ALengthPastTheLimitFailsAtTheEndOfTheHeaderBlock) {
+  // After the header block the server sends nothing more and holds the connection open.
+  TestServer server([](const ReceivedRequest& r, TestServer&) {
+    const std::string length = "Content-Length: 1000000000000\r\n";
+    if (r.target == "/chunked")
+      return "HTTP/1.1 200 OK\r\ntransfer-ENCODING: chunked\r\n" + length + "\r\n5\r\nhello\r\n0\r\n\r\n";
+    return std::string("HTTP/1.1 ") + (r.target == "/304" ? "304 Not Modified" : "200 OK") + "\r\n" +
+           length + "\r\n";
+  });
+  ComObject o = NewObject();
+  ASSERT_TRUE(o.SetTimeouts(15000, 15000, 15000, 15000));
+  ASSERT_TRUE(o.Open("GET", server.Url("/")));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(o.Send());
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, std::chrono::milliseconds(7500)) << "the exchange waited for the body";
+  EXPECT_EQ(o.Status(), 200);
+  EXPECT_TRUE(o.ResponseBody().empty());
+
+  ASSERT_TRUE(o.Open("HEAD", server.Url("/")));
+  EXPECT_TRUE(o.Send());
+  EXPECT_EQ(o.Status(), 200);
+  ASSERT_TRUE(o.Open("GET", server.Url("/304")));
+  EXPECT_TRUE(o.Send());
+  EXPECT_EQ(o.Status(), 304);
+  ASSERT_TRUE(o.Open("GET", server.Url("/chunked")));
+  EXPECT_TRUE(o.Send());
+  EXPECT_EQ(o.ResponseBody().str(), "hello");
+}
+
+// Only 301, 302, 303, 307 and 308 are redirects; any other status with a Location is the
+// answer itself.
+TEST(ExchangeTest, ALocationIsFollowedOnlyFromARedirectStatus) {
+  struct Case {
+    int status;
+    bool followed;
+  } cases[] = {{300, false}, {304, false}, {305, false}, {306, false}, {399, false},
+               {301, true},  {302, true},  {303, true},  {307, true},  {308, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    TestServer server([&c](const ReceivedRequest& r, TestServer&) {
+      if (r.target == "/there") return Response(200, "there");
+      // A 304 carries no body.
+      return Response(c.status, c.status == 304 ? "" : "the answer itself", "Location: /there\r\n");
+    });
+    ComObject o = NewObject();
+    ASSERT_TRUE(o.Open("GET", server.Url("/")));
+    ASSERT_TRUE(o.Send());
+    EXPECT_EQ(o.Status(), c.followed ? 200 : c.status);
+    EXPECT_EQ(o.ResponseBody().str(), c.followed ? "there" : c.status == 304 ? "" : "the answer itself");
+    EXPECT_EQ(server.Requests().size(), c.followed ? 2u : 1u);
+  }
+}

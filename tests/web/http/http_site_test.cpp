@@ -115,6 +115,53 @@ TEST_F(HttpSiteTest, SetCookieLinesAfterBytesOfAnotherCodePageStayLines) {
   }
 }
 
+// Answers cut off before their header block ends, or whose trailers look like headers, as
+// HttpRequest's caller meets them: a cut answer is a failed exchange whatever it held (no
+// status, no header lines, and none of its cookies in either list: with the merge, both hold
+// the caller's list as it was); trailers add no cookie.
+TEST_F(HttpSiteTest, ACutOffAnswerGivesTheFailureResultAndNoneOfItsCookies) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    bool passCookies;
+    int status;
+    const char* body;
+    const char* returned;
+  } cases[] = {
+      {"header lines, then close", "HTTP/1.1 200 OK\r\nX-A: 1\r\nSet-Cookie: mid=1\r\n", false, 0, "", ""},
+      {"header lines, then close, with a cookie list",
+       "HTTP/1.1 200 OK\r\nX-A: 1\r\nSet-Cookie: mid=1\r\n", true, 0, "", "s=1"},
+      {"cut inside a Set-Cookie line", "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: mi", true, 0, "",
+       "s=1"},
+      {"a cut 302", "HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: mid=1\r\n", true, 0, "", "s=1"},
+      {"a Set-Cookie trailer",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nSet-Cookie: own=1\r\n\r\n"
+       "5\r\nhello\r\n0\r\nHTTP/x: 1\r\nSet-Cookie: tr=1\r\n\r\n",
+       true, 200, "hello", "own=1; s=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::TestServer server(
+        [&c](const fixture::ReceivedRequest& r, fixture::TestServer&) {
+          return r.target == "/" ? c.answer : fixture::Response(200, "next");
+        },
+        fixture::TestServer::AfterAnswer::kClose);
+    rt::GbkText cookies = "s=1", returned = "unset";
+    web::HttpOptions o{.returnedCookies = &returned};
+    if (c.passCookies) o.cookies = &cookies;
+    Answer a = Get(server.Url("/"), o);
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_EQ(a.body.str(), c.body);
+    EXPECT_EQ(a.headers.str().find("mid="), std::string::npos) << a.headers.str();
+    if (c.status == 0) {
+      EXPECT_EQ(a.headers, rt::GbkText());
+    }
+    EXPECT_EQ(returned, rt::GbkText(c.returned));
+    EXPECT_EQ(cookies, rt::GbkText(c.passCookies ? c.returned : "s=1"));
+    EXPECT_EQ(server.Requests().size(), 1u) << "the cut redirect was followed";
+  }
+}
+
 TEST_F(HttpSiteTest, RedirectsAreFollowedUnlessSwitchedOff) {
   Answer followed = Get("https://good.test/redirect");
   EXPECT_EQ(followed.status, 200);
