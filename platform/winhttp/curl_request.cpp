@@ -38,10 +38,11 @@ using Clock = std::chrono::steady_clock;
 // without socket activity is noticed soon.
 constexpr int kMaxPollMs = 250;
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
 bool AsciiIEquals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
-           return lower(x) == lower(y);
+           return AsciiLower(x) == AsciiLower(y);
          });
 }
 
@@ -256,8 +257,6 @@ std::string Escaped(CURL* easy, const std::string& s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 // Whether line starts with name, written in lower case, in any case. The last byte (a field
 // name's colon) is compared first, which sets almost every other header line apart at once.
 bool StartsWithLowerName(std::string_view line, std::string_view name) {
@@ -323,7 +322,6 @@ struct Transfer {
   int bounds[4] = {};  // ms per phase; 0: unbounded
   bool headRequest = false;
 
-  CURL* easy = nullptr;
   Reading reading = Reading::StatusLine;
   int blockStatus = 0;                // of the header block being read
   std::optional<curl_off_t> length;   // its Content-Length
@@ -677,7 +675,6 @@ bool CurlRequest::Configure(CURL* easy, Transfer& t, const Hop& hop, Slist& head
   set(CURLOPT_PROXYHEADER, proxyHeaders.get());
 
   // Callbacks.
-  t.easy = easy;
   set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
   set(CURLOPT_HEADERDATA, &t);
   set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -748,7 +745,7 @@ std::string OriginOf(const std::string& url) {
       char* piece = nullptr;
       if (curl_url_get(u, part, &piece, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK)
         continue;
-      for (const char* c = piece; *c; ++c) origin += (*c >= 'A' && *c <= 'Z') ? char(*c + 32) : *c;
+      for (const char* c = piece; *c; ++c) origin += AsciiLower(*c);
       origin += ' ';
       curl_free(piece);
     }

@@ -387,10 +387,12 @@ TEST(ExchangeTest, ABodyPastTheLimitFailsWithTheStatusAndNoBody) {
 
 }  // namespace
 
-// Answers written byte for byte by a server that then closes the connection. Every answer that is cut off or malformed is a failed
-// exchange: Send false, status 0, no header lines, no body, and no redirect taken from it.
-// The rows that succeed pin down what the checks must leave alone.
+// Answers written byte for byte by a server that then closes the connection. Every answer
+// that is cut off or malformed is a failed exchange: Send false, status 0, no header lines,
+// no body, and no redirect taken from it. The rows that succeed pin down what the checks
+// must leave alone.
 TEST(ExchangeTest, AnAnswerCutOffOrMalformedAnywhereIsAFailedExchange) {
+  using namespace std::string_literals;
   constexpr const char* kChunkedHead =
       "HTTP/1.1 200 OK\r\nX-Own: 1\r\nTransfer-Encoding: chunked\r\n\r\n";
   // Header lines of 100 bytes each, CR LF included, about `bytes` in all.
@@ -421,8 +423,7 @@ TEST(ExchangeTest, AnAnswerCutOffOrMalformedAnywhereIsAFailedExchange) {
       {"cut inside a Set-Cookie line", "HTTP/1.1 200 OK\r\nX-A: 1\r\nSet-Cookie: mi", false},
       {"a 302 cut before its blank line", "HTTP/1.1 302 Found\r\nLocation: /echo\r\n", false},
       {"an interim answer and nothing after it", "HTTP/1.1 100 Continue\r\n\r\n", false},
-      {"a zero byte in a header line", std::string("HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: 2\r\n\r\nok", 48),
-       false},
+      {"a zero byte in a header line", "HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: 2\r\n\r\nok"s, false},
       {"header lines past the limit",
        "HTTP/1.1 200 OK\r\n" + padding(kHeaderLimit + 100) + "Content-Length: 2\r\n\r\nok", false},
       {"interim answers past the limit", interims + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
